@@ -1,0 +1,4 @@
+#include "driver/state.h"
+
+DriverFlags driver;
+GameState game;
