@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver/command_table.h"
 #include "driver/state.h"
 #include "notation/emit.h"
+#include "search/records.h"
 
 void ExitProgram(int status) {
   fflush(stdout);
@@ -11,4 +13,11 @@ void ExitProgram(int status) {
     console_log_stream = nullptr;
   }
   std::exit(status);
+}
+
+CommandResult RunEndCommand(SearchBlock*) {
+  stop_search = 1;
+  // The value of the engine's last move is kept from White's point of view.
+  if (!game.engine_plays_white) game.engine_move_value = -game.engine_move_value;
+  ExitProgram(0);
 }
