@@ -30,3 +30,13 @@ const CommandRow* FindCommandRow(int word_count, const char (*words)[kWordRoom])
 
 // Handlers that live in the driver.
 CommandResult RunEndCommand(SearchBlock* block);
+CommandResult RunSetboardCommand(SearchBlock* block);
+CommandResult RunBareFenLine(SearchBlock* block);
+CommandResult RunSaveposCommand(SearchBlock* block);
+CommandResult RunFlipCommand(SearchBlock* block);
+CommandResult RunFlopCommand(SearchBlock* block);
+CommandResult RunPerfCommand(SearchBlock* block);
+CommandResult RunPerftTableCommand(SearchBlock* block);
+CommandResult RunDisplayTableCommand(SearchBlock* block);
+CommandResult RunAnsiTableCommand(SearchBlock* block);
+CommandResult RunOutputTableCommand(SearchBlock* block);

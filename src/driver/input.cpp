@@ -60,7 +60,7 @@ int FillInputBuffer() {
   char* tail = input.pending_input + input.pending_length;
   int n = ReadDescriptor(input.command_source, tail, room);
   if (n < 0) {
-    EmitText(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
+    EmitText(MessageAlways, "ERROR!  input I/O stream is unreadable, exiting.\n");
     ExitProgram(1);
   }
   if (n == 0) {
@@ -140,6 +140,6 @@ CommandResult RunExitCommand(SearchBlock*) {
   if (driver.analysis_mode) return CommandNotRecognised;
   SwitchCommandSource(kStandardInputDescriptor);
   DiscardPendingInput();
-  EmitText(0x080, "\n");
+  EmitText(MessageGeneral, "\n");
   return CommandDone;
 }

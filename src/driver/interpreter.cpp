@@ -62,7 +62,7 @@ CommandResult ExecuteCommand(SearchBlock* block) {
   const CommandRow* row = FindCommandRow(input.word_count, input.words);
   if (!row) return CommandNotRecognised;
   if (!row->handler) {
-    EmitText(4095, "ERROR: \"%s\" is not available in this build\n", row->word);
+    EmitText(MessageAlways, "ERROR: \"%s\" is not available in this build\n", row->word);
     return CommandDone;
   }
   return row->handler(block);
