@@ -56,8 +56,8 @@ int CountRepetitions(const SearchBlock* root, Color side) {
   return count;
 }
 
-// The draw claims after a move of mover whose resulting rules state is at ply; suffix is ""
-// after the opponent's move and " after my move" after the engine's.
+}  // namespace
+
 void MakeDrawClaims(SearchBlock* root, int ply, Color mover, const char* suffix) {
   char claim[96];
   if (root->ply_state[ply].rule50_count > 99) {
@@ -77,6 +77,8 @@ void MakeDrawClaims(SearchBlock* root, int ply, Color mover, const char* suffix)
     EmitXboardResult("1/2-1/2 {Insufficient material}");
   }
 }
+
+namespace {
 
 // Reads lines until one is a move of the side to move (returned) or a command asks the
 // engine to move now (0).
