@@ -75,5 +75,3 @@ void AuditPosition(SearchBlock* block, const char* label, MoveWord move);
 void RunGeneratorTiming(SearchBlock* block, Color side);
 // "perft": argument is the depth text (nullptr or empty when none was given).
 void RunPerftCommand(SearchBlock* block, const char* argument);
-// Depth limit of "perft", so the ply arrays are never overrun.
-constexpr int kMaxPerftDepth = 60;
