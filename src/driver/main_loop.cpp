@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "book/book.h"
 #include "driver/engine_move_placeholder.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
@@ -261,6 +262,11 @@ void PlayEngineMove(SearchBlock* root) {
   }
   if (game.side_to_move == white) game.current_move_number++;
   AuditPosition(root, "Main(2)", move);
+  if (tournament_mode) {
+    std::snprintf(input.command_line, sizeof input.command_line, "clock");
+    ExecuteCommand(root);
+    EmitText(MessageGeneral, "if clocks are wrong, use 'clock' command to adjust them\n");
+  }
 }
 
 }  // namespace

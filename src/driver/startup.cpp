@@ -13,6 +13,7 @@
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "platform/input.h"
+#include "search/iterate.h"
 #include "search/killers.h"
 #include "search/records.h"
 
@@ -105,6 +106,7 @@ void ResetForNewGame(int save_only) {
   if (game.moved_since_new_game) OpenLogPair();
   game.moved_since_new_game = 0;
   game.predicted_moves = 0;
+  iterate.best_move_iteration = 0;
   root->node_count = 0;
   root->cutoff_count = 0;
   root->first_move_cutoffs = 0;
