@@ -108,7 +108,9 @@ int TakeInputLine(int blocking, char* destination, int room) {
 }
 
 int InputWaiting() {
-  if (!driver.xboard_mode && !driver.ics_mode && !DescriptorIsTerminal(kStandardInputDescriptor)) return 0;
+  // Standard input stays what it was at start-up, so the terminal test is made once.
+  static const int input_is_terminal = DescriptorIsTerminal(kStandardInputDescriptor);
+  if (!driver.xboard_mode && !driver.ics_mode && !input_is_terminal) return 0;
   if (driver.batch_enabled) return 0;
   if (PendingHoldsNewline()) return 1;
   return DescriptorHasInput(kStandardInputDescriptor);

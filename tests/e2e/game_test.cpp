@@ -121,6 +121,15 @@ TEST(Game, TheEndOfInputEndsTheProgramWithTheLogWritten) {
   EXPECT_NE(log.find("White(2): perft 2\n"), std::string::npos) << log;
 }
 
+TEST(Game, SaveposWritesToAFilePathWithSlashes) {
+  EngineProcess engine(EngineWith());
+  engine.ReadThrough("White(1): ");
+  engine.Send("savepos " + engine.Directory() + "/start.pos");
+  EXPECT_EQ(engine.ReadThrough("White(1): "), "FEN save complete.\nWhite(1): ");
+  EXPECT_EQ(engine.Finish(), 0);
+  EXPECT_EQ(engine.ReadFile("start.pos"), "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\nexit\n");
+}
+
 TEST(Game, QuitEndsTheProgramAtOnce) {
   EngineProcess engine(EngineWith());
   engine.ReadThrough("White(1): ");
