@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "board/board.h"
 #include "book/book.h"
@@ -30,9 +29,10 @@ uint32_t line_received_at = 0;
 
 const char* SideName(Color side) { return side == white ? "White" : "Black"; }
 
-void EchoLineIntoLog(const char* line) {
+// A line under the prompt of side, written straight into the log.
+void WriteLineIntoLog(Color side, const char* line) {
   if (!console_log_stream) return;
-  std::fprintf(console_log_stream, "%s(%d): %s\n", SideName(game.side_to_move), game.current_move_number, line);
+  std::fprintf(console_log_stream, "%s(%d): %s\n", SideName(side), game.current_move_number, line);
   std::fflush(console_log_stream);
 }
 
@@ -97,7 +97,7 @@ MoveWord ReadOpponentMoveOrCommand(SearchBlock* root) {
     bool ended = TakeInputLine(1, input.command_line) != 1;
     // The end of an "input" file hands reading back to standard input.
     if (ended && source != kStandardInputDescriptor) continue;
-    EchoLineIntoLog(input.command_line);
+    WriteLineIntoLog(game.side_to_move, input.command_line);
     if (ended && input.command_source == kStandardInputDescriptor) {
       std::snprintf(input.command_line, sizeof input.command_line, "end");
       ExecuteCommand(root);
@@ -156,10 +156,7 @@ void AnnounceMate() {
 
 void PrintEngineMove(Color side, const char* text) {
   if (driver.xboard_mode) {
-    if (console_log_stream) {
-      std::fprintf(console_log_stream, "%s(%d): %s\n", SideName(side), game.current_move_number, text);
-      std::fflush(console_log_stream);
-    }
+    WriteLineIntoLog(side, text);
     PrintDirect("move %s\n", text);
   } else if (driver.ics_mode) {
     EmitText(MessageGeneral, "*%s\n", text);
