@@ -9,6 +9,7 @@ struct IterationState {
   int32_t window_low = 0, window_high = 0;
   int32_t iteration_value = 0;
   int32_t settled_value = 0;
+  int32_t root_side = 1;
   int32_t best_move_iteration = 0;
   int32_t pv_output_on = 0;
   int32_t time_check_interval = 1000000;
