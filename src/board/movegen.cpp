@@ -1,0 +1,338 @@
+#include "board/board.h"
+
+namespace {
+
+// White takes the highest square first, Black the lowest, so the most advanced man comes first.
+template <Color c>
+inline Square Next(Bitboard set) {
+  if constexpr (c == white) return 63 - __builtin_clzll(set);
+  else return __builtin_ctzll(set);
+}
+
+template <Color c>
+inline Bitboard Drop(Bitboard set, Square s) {
+  if constexpr (c == white) return set ^ (1ull << s);
+  else return set & (set - 1);
+}
+
+inline PieceType TypeOn(const Position& p, Square s) {
+  int code = p.board[s];
+  return code < 0 ? -code : code;
+}
+
+template <Color c>
+inline MoveWord* AddTargets(const Position& p, MoveWord* list, Square from, PieceType piece, Bitboard targets) {
+  MoveWord base = MakeMoveWord(from, 0, piece);
+  while (targets) {
+    Square to = Next<c>(targets);
+    targets = Drop<c>(targets, to);
+    *list++ = base | (static_cast<MoveWord>(to) << 6) | (static_cast<MoveWord>(TypeOn(p, to)) << 15);
+  }
+  return list;
+}
+
+template <Color c>
+inline MoveWord* AddPieceMoves(const Position& p, MoveWord* list, PieceType piece, Bitboard occupied,
+                               Bitboard allowed) {
+  for (Bitboard men = p.bitboards[c][piece]; men;) {
+    Square from = Next<c>(men);
+    men = Drop<c>(men, from);
+    Bitboard reach;
+    switch (piece) {
+      case knight: reach = knight_attacks[from]; break;
+      case bishop: reach = BishopAttacks(from, occupied); break;
+      case rook: reach = RookAttacks(from, occupied); break;
+      case queen: reach = QueenAttacks(from, occupied); break;
+      default: reach = king_attacks[from]; break;
+    }
+    list = AddTargets<c>(p, list, from, piece, reach & allowed);
+  }
+  return list;
+}
+
+template <Color c>
+inline Bitboard PawnForward(Bitboard set, int steps) {
+  if constexpr (c == white) return set << (8 * steps);
+  else return set >> (8 * steps);
+}
+
+// Pawn capture shifts: toward file a first, then toward file h.
+template <Color c>
+inline Bitboard CaptureTowardA(Bitboard pawns) {
+  if constexpr (c == white) return (pawns & not_file_a) << 7;
+  else return (pawns & not_file_a) >> 9;
+}
+template <Color c>
+inline Bitboard CaptureTowardH(Bitboard pawns) {
+  if constexpr (c == white) return (pawns & not_file_h) << 9;
+  else return (pawns & not_file_h) >> 7;
+}
+template <Color c>
+constexpr int kTowardA = c == white ? 7 : -9;
+template <Color c>
+constexpr int kTowardH = c == white ? 9 : -7;
+template <Color c>
+constexpr int kForward = c == white ? 8 : -8;
+template <Color c>
+constexpr Bitboard kLastRank = c == white ? 0xFF00000000000000ull : 0xFFull;
+
+template <Color c>
+inline MoveWord* AddPawnMoves(const Position& p, MoveWord* list, Bitboard targets, int offset,
+                              PieceType first_promotion, PieceType last_promotion, bool promote_on_last) {
+  while (targets) {
+    Square to = Next<c>(targets);
+    targets = Drop<c>(targets, to);
+    Square from = to - offset;
+    PieceType captured = TypeOn(p, to);
+    if (promote_on_last && (kLastRank<c> & (1ull << to))) {
+      for (PieceType q = first_promotion; q >= last_promotion; q--)
+        *list++ = MakeMoveWord(from, to, pawn, captured, q);
+    } else {
+      *list++ = MakeMoveWord(from, to, pawn, captured);
+    }
+  }
+  return list;
+}
+
+template <Color c>
+MoveWord* Captures(SearchBlock* block, int ply, MoveWord* list) {
+  const Position& p = block->position;
+  Bitboard occupied = Occupied(p);
+  Bitboard enemy = p.bitboards[c ^ 1][0];
+  for (PieceType piece = knight; piece <= king; piece++) list = AddPieceMoves<c>(p, list, piece, occupied, enemy);
+
+  // Push promotions, lowest target first for both colours.
+  Bitboard pushes = PawnForward<c>(p.bitboards[c][pawn], 1) & ~occupied & kLastRank<c>;
+  while (pushes) {
+    Square to = __builtin_ctzll(pushes);
+    pushes &= pushes - 1;
+    *list++ = MakeMoveWord(to - kForward<c>, to, pawn, 0, queen);
+  }
+
+  Bitboard pawn_targets = enemy;
+  int ep = block->ply_state[ply].enpassant_target;
+  if (ep) pawn_targets |= set_mask[ep];
+  Bitboard pawns = p.bitboards[c][pawn];
+  for (int pass = 0; pass < 2; pass++) {
+    int offset = pass == 0 ? kTowardA<c> : kTowardH<c>;
+    Bitboard targets = (pass == 0 ? CaptureTowardA<c>(pawns) : CaptureTowardH<c>(pawns)) & pawn_targets;
+    while (targets) {
+      Square to = Next<c>(targets);
+      targets = Drop<c>(targets, to);
+      PieceType captured = TypeOn(p, to);
+      if (kLastRank<c> & (1ull << to)) *list++ = MakeMoveWord(to - offset, to, pawn, captured, queen);
+      else *list++ = MakeMoveWord(to - offset, to, pawn, captured ? captured : pawn);
+    }
+  }
+  return list;
+}
+
+template <Color c>
+MoveWord* QuietMoves(SearchBlock* block, int ply, MoveWord* list) {
+  const Position& p = block->position;
+  Bitboard occupied = Occupied(p);
+  Bitboard empty = ~occupied;
+  int status = block->ply_state[ply].castle_status[c];
+  if (status > 0) {
+    Square home = CastleSquares[c].king_home;
+    Color enemy = c ^ 1;
+    if ((status & 1) && !(occupied & (set_mask[home + 1] | set_mask[home + 2])) &&
+        !IsSquareAttacked(block, home, enemy) && !IsSquareAttacked(block, home + 1, enemy) &&
+        !IsSquareAttacked(block, home + 2, enemy))
+      *list++ = MakeMoveWord(home, home + 2, king);
+    if ((status & 2) && !(occupied & (set_mask[home - 1] | set_mask[home - 2] | set_mask[home - 3])) &&
+        !IsSquareAttacked(block, home, enemy) && !IsSquareAttacked(block, home - 1, enemy) &&
+        !IsSquareAttacked(block, home - 2, enemy))
+      *list++ = MakeMoveWord(home, home - 2, king);
+  }
+  for (PieceType piece = knight; piece <= king; piece++) list = AddPieceMoves<c>(p, list, piece, occupied, empty);
+
+  Bitboard single = PawnForward<c>(p.bitboards[c][pawn], 1) & empty;
+  Bitboard doubles = PawnForward<c>(single & second_step_ranks[c], 1) & empty;
+  list = AddPawnMoves<c>(p, list, doubles, 2 * kForward<c>, 0, 1, false);
+  list = AddPawnMoves<c>(p, list, single, kForward<c>, rook, knight, true);
+
+  Bitboard enemy_last = p.bitboards[c ^ 1][0] & kLastRank<c>;
+  Bitboard pawns = p.bitboards[c][pawn];
+  list = AddPawnMoves<c>(p, list, CaptureTowardA<c>(pawns) & enemy_last, kTowardA<c>, rook, knight, true);
+  list = AddPawnMoves<c>(p, list, CaptureTowardH<c>(pawns) & enemy_last, kTowardH<c>, rook, knight, true);
+  return list;
+}
+
+template <Color c>
+MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
+  const Position& p = block->position;
+  constexpr Color e = c ^ 1;
+  const Bitboard* them = p.bitboards[e];
+  Bitboard occupied = Occupied(p);
+  Square k = p.king_square[c];
+  Bitboard pawn_checkers = pawn_attacks[c][k] & them[pawn];
+  Bitboard checkers = pawn_checkers | (knight_attacks[k] & them[knight]) |
+                      (BishopAttacks(k, occupied) & p.bishops_queens & them[0]) |
+                      (RookAttacks(k, occupied) & p.rooks_queens & them[0]) | (king_attacks[k] & them[king]);
+  int checker_count = 0, lines[2] = {0, 0};
+  Square checker = 64;
+  for (Bitboard set = checkers; set && checker_count < 2; set &= set - 1) {
+    Square s = __builtin_ctzll(set);
+    if (checker_count == 0) checker = s;
+    lines[checker_count++] = (pawn_checkers & set_mask[s]) ? 0 : directions[k][s];
+  }
+  if (checkers & (checkers - 1)) checker_count = 2;
+
+  // King moves first.
+  for (Bitboard targets = king_attacks[k] & ~p.bitboards[c][0]; targets;) {
+    Square to = Next<c>(targets);
+    targets = Drop<c>(targets, to);
+    int line = directions[to][k];
+    if ((lines[0] && line == lines[0]) || (lines[1] && line == lines[1])) continue;
+    if (pawn_attacks[c][to] & them[pawn]) continue;
+    if (knight_attacks[to] & them[knight]) continue;
+    if (BishopAttacks(to, occupied) & p.bishops_queens & them[0]) continue;
+    if (RookAttacks(to, occupied) & p.rooks_queens & them[0]) continue;
+    if (king_attacks[to] & them[king]) continue;
+    *list++ = MakeMoveWord(k, to, king, TypeOn(p, to));
+  }
+  if (checker_count != 1) return list;
+
+  Bitboard target_set = set_mask[checker] | them[king];
+  if (lines[0]) target_set |= between[k][checker];
+
+  for (PieceType piece = knight; piece <= queen; piece++) {
+    for (Bitboard men = p.bitboards[c][piece]; men;) {
+      Square from = Next<c>(men);
+      men = Drop<c>(men, from);
+      if (IsPinnedToKing(block, c, from)) continue;
+      Bitboard reach = piece == knight   ? knight_attacks[from]
+                       : piece == bishop ? BishopAttacks(from, occupied)
+                       : piece == rook   ? RookAttacks(from, occupied)
+                                         : QueenAttacks(from, occupied);
+      list = AddTargets<c>(p, list, from, piece, reach & target_set);
+    }
+  }
+
+  Bitboard pawns = 0;
+  for (Bitboard men = p.bitboards[c][pawn]; men; men &= men - 1) {
+    Square from = __builtin_ctzll(men);
+    if (!IsPinnedToKing(block, c, from)) pawns |= set_mask[from];
+  }
+  Bitboard empty = ~occupied;
+  Bitboard single = PawnForward<c>(pawns, 1) & empty;
+  Bitboard doubles = PawnForward<c>(single & second_step_ranks[c], 1) & empty & target_set;
+  list = AddPawnMoves<c>(p, list, doubles, 2 * kForward<c>, 0, 1, false);
+  list = AddPawnMoves<c>(p, list, single & target_set, kForward<c>, queen, knight, true);
+
+  Bitboard capture_set = target_set;
+  int ep = block->ply_state[ply].enpassant_target;
+  Bitboard ep_bit = ep ? set_mask[ep] : 0;
+  if (ep && checker == ep + CastleSquares[c].enpassant_offset) capture_set |= ep_bit;
+  capture_set &= them[0] | ep_bit;
+  for (int pass = 0; pass < 2; pass++) {
+    int offset = pass == 0 ? kTowardA<c> : kTowardH<c>;
+    Bitboard targets = (pass == 0 ? CaptureTowardA<c>(pawns) : CaptureTowardH<c>(pawns)) & capture_set;
+    while (targets) {
+      Square to = Next<c>(targets);
+      targets = Drop<c>(targets, to);
+      PieceType captured = TypeOn(p, to);
+      if (kLastRank<c> & (1ull << to)) {
+        for (PieceType q = queen; q >= knight; q--) *list++ = MakeMoveWord(to - offset, to, pawn, captured, q);
+      } else {
+        *list++ = MakeMoveWord(to - offset, to, pawn, captured ? captured : pawn);
+      }
+    }
+  }
+  return list;
+}
+
+template <Color c>
+inline MoveWord* AddPawnStepChecks(MoveWord* list, Bitboard pawns, Bitboard empty) {
+  Bitboard steps = PawnForward<c>(pawns, 1) & empty;
+  while (steps) {
+    Square to = Next<c>(steps);
+    steps = Drop<c>(steps, to);
+    PieceType promote = (kLastRank<c> & (1ull << to)) ? queen : 0;
+    *list++ = MakeMoveWord(to - kForward<c>, to, pawn, 0, promote);
+  }
+  return list;
+}
+
+// Drops the candidates on each ray from s that has no hidden attacker behind them.
+inline Bitboard KeepUncovering(Bitboard candidates, Bitboard hidden, Square s, const Bitboard* const* rays) {
+  for (int r = 0; r < 4; r++)
+    if (!(rays[r][s] & hidden)) candidates &= ~rays[r][s];
+  return candidates;
+}
+
+template <Color c>
+MoveWord* CheckingMoves(SearchBlock* block, MoveWord* list) {
+  const Position& p = block->position;
+  constexpr Color e = c ^ 1;
+  const Bitboard* us = p.bitboards[c];
+  Bitboard occupied = Occupied(p);
+  Bitboard empty = ~occupied;
+  Square s = p.king_square[e];
+  Bitboard king_diagonals = BishopAttacks(s, occupied);
+  Bitboard king_lines = RookAttacks(s, occupied);
+
+  list = AddPieceMoves<c>(p, list, knight, occupied, knight_attacks[s] & empty);
+  list = AddPieceMoves<c>(p, list, bishop, occupied, king_diagonals & empty);
+  list = AddPieceMoves<c>(p, list, rook, occupied, king_lines & empty);
+  list = AddPieceMoves<c>(p, list, queen, occupied, (king_diagonals | king_lines) & empty);
+  list = AddPawnMoves<c>(p, list, PawnForward<c>(us[pawn], 1) & empty & pawn_attacks[e][s], kForward<c>, 0, 1,
+                         false);
+
+  static const Bitboard* const kDiagonalRays[4] = {ray_north_east, ray_north_west, ray_south_east, ray_south_west};
+  static const Bitboard* const kOrthogonalRays[4] = {ray_north, ray_south, ray_east, ray_west};
+
+  Bitboard candidates = king_diagonals & (us[knight] | us[rook] | us[pawn]);
+  if (candidates) {
+    Bitboard hidden = BishopAttacks(s, occupied & ~candidates) & us[0] & p.bishops_queens;
+    candidates = KeepUncovering(candidates, hidden, s, kDiagonalRays);
+    for (Bitboard men = candidates & us[knight]; men;) {
+      Square from = Next<c>(men);
+      men = Drop<c>(men, from);
+      list = AddTargets<c>(p, list, from, knight, knight_attacks[from] & empty & ~knight_attacks[s]);
+    }
+    for (Bitboard men = candidates & us[rook]; men;) {
+      Square from = Next<c>(men);
+      men = Drop<c>(men, from);
+      list = AddTargets<c>(p, list, from, rook, RookAttacks(from, occupied) & empty & ~king_lines);
+    }
+    list = AddPawnStepChecks<c>(list, candidates & us[pawn], empty);
+  }
+
+  candidates = king_lines & (us[knight] | us[bishop] | (us[pawn] & rank_mask[RankOf(s)]));
+  if (candidates) {
+    Bitboard hidden = RookAttacks(s, occupied & ~candidates) & us[0] & p.rooks_queens;
+    candidates = KeepUncovering(candidates, hidden, s, kOrthogonalRays);
+    for (Bitboard men = candidates & us[knight]; men;) {
+      Square from = Next<c>(men);
+      men = Drop<c>(men, from);
+      list = AddTargets<c>(p, list, from, knight, knight_attacks[from] & empty & ~knight_attacks[s]);
+    }
+    for (Bitboard men = candidates & us[bishop]; men;) {
+      Square from = Next<c>(men);
+      men = Drop<c>(men, from);
+      list = AddTargets<c>(p, list, from, bishop, BishopAttacks(from, occupied) & empty & ~king_diagonals);
+    }
+    list = AddPawnStepChecks<c>(list, candidates & us[pawn], empty);
+  }
+  return list;
+}
+
+}  // namespace
+
+MoveWord* CollectCaptures(SearchBlock* block, int ply, Color side, MoveWord* list) {
+  return side == white ? Captures<white>(block, ply, list) : Captures<black>(block, ply, list);
+}
+
+MoveWord* CollectQuietMoves(SearchBlock* block, int ply, Color side, MoveWord* list) {
+  return side == white ? QuietMoves<white>(block, ply, list) : QuietMoves<black>(block, ply, list);
+}
+
+MoveWord* CollectEvasions(SearchBlock* block, int ply, Color side, MoveWord* list) {
+  return side == white ? Evasions<white>(block, ply, list) : Evasions<black>(block, ply, list);
+}
+
+MoveWord* CollectCheckingMoves(SearchBlock* block, Color side, MoveWord* list) {
+  return side == white ? CheckingMoves<white>(block, list) : CheckingMoves<black>(block, list);
+}
