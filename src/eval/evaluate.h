@@ -6,9 +6,8 @@
 #include "board/types.h"
 #include "search/records.h"
 
-// Set by the search before each search: the side to move at the root, and whether the
-// attack pattern that the "trojan horse threat" weight punishes was found.
-extern int32_t root_side;
+// Set before each search: 1 when the attack pattern that the "trojan horse threat" weight
+// punishes was found (the side it threatens is the side to move at the root).
 extern int32_t trojan_threat;
 
 // Rows: rooks and queens balance; columns: minor pieces balance (see ScorePosition).

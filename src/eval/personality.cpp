@@ -360,7 +360,6 @@ int IsIntegerWord(const char* word, int32_t* value) {
   return 1;
 }
 
-int TermValueCount(const PersonalityTerm& term) { return term.size > 1 ? term.size : 1; }
 
 void PrintValueRow(const int32_t* values) {
   for (int i = 0; i < 8; i++) PrintDirect("%3d ", values[i]);
