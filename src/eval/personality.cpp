@@ -431,14 +431,14 @@ void SetPersonalityTerm(int word_count, char** words) {
   int n = word_count > 1 ? WordValue(words[1]) : 0;
   if (n < 0 || n >= kPersonalitySlots || !PersonalityTermTable[n].description ||
       !PersonalityTermTable[n].value) {
-    EmitText(0xFFF, "ERROR.  evaluation term %d is not defined\n", n);
+    EmitText(MessageAlways, "ERROR.  evaluation term %d is not defined\n", n);
     return;
   }
   PersonalityTerm& term = PersonalityTermTable[n];
   int given = word_count - 2;
   if (term.type == TermScalar) {
     if (given != 1) {
-      EmitText(0xFFF, "this eval term requires exactly 1 value.\n");
+      EmitText(MessageAlways, "this eval term requires exactly 1 value.\n");
       return;
     }
     int32_t value = WordValue(words[2]);
@@ -448,11 +448,11 @@ void SetPersonalityTerm(int word_count, char** words) {
         return;
       }
     }
-    if (!driver.personality_loading) EmitText(0x080, "%s old:%d  new:%d\n", Padded(term.description), term.value[0], value);
+    if (!driver.personality_loading) EmitText(MessageGeneral, "%s old:%d  new:%d\n", Padded(term.description), term.value[0], value);
     term.value[0] = value;
   } else {
     if (given != term.size) {
-      EmitText(0xFFF, "this eval term (%s [%d]) requires exactly %d values, found %d.\n", Padded(term.description), n,
+      EmitText(MessageAlways, "this eval term (%s [%d]) requires exactly %d values, found %d.\n", Padded(term.description), n,
                term.size, given);
       return;
     }
@@ -514,7 +514,7 @@ int SavePersonalityFile(const char* name) {
 void LoadPersonalityFile(SearchBlock* block, const char* name) {
   char full[kLineRoom];
   if (!PersonalityFileName(name, full, sizeof(full))) return;
-  EmitText(0x080, "Loading personality file %s\n", full);
+  EmitText(MessageGeneral, "Loading personality file %s\n", full);
   FILE* file = std::fopen(full, "rb");
   if (!file) return;
   driver.personality_loading = 1;
@@ -529,7 +529,7 @@ void LoadPersonalityFile(SearchBlock* block, const char* name) {
       int c;
       while ((c = std::fgetc(file)) != EOF && c != '\n') {
       }
-      EmitText(0xFFF, "ERROR.  %s line %d is too long, skipped\n", full, line_number);
+      EmitText(MessageAlways, "ERROR.  %s line %d is too long, skipped\n", full, line_number);
       continue;
     }
     if (char* newline = std::strchr(line, '\n')) *newline = '\0';
@@ -544,7 +544,7 @@ void LoadPersonalityFile(SearchBlock* block, const char* name) {
     if (word_count == 0 || words[0][0] == '#') continue;
     if (std::strcmp(words[0], "exit") == 0) break;
     if (word_count > kMaxFileWords || !IsTermSetting(word_count, words)) {
-      EmitText(0xFFF, "ERROR.  %s line %d is not a personality setting, skipped\n", full, line_number);
+      EmitText(MessageAlways, "ERROR.  %s line %d is not a personality setting, skipped\n", full, line_number);
       continue;
     }
     RunPersonalityCommand(block, word_count, words);
@@ -591,7 +591,7 @@ int RunSkillCommand(SearchBlock*, int word_count, char** words) {
     return CommandDone;
   }
   skill_level = skill;
-  EmitText(0x080, "skill level set to %d%%\n", skill);
+  EmitText(MessageGeneral, "skill level set to %d%%\n", skill);
   check_extension_plies = check_extension_plies * skill / 100;
   null_move_plies = null_move_plies * skill / 100;
   lmr_plies = lmr_plies * skill / 100;
