@@ -1,6 +1,7 @@
 #include "notation/variation.h"
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
