@@ -1,9 +1,30 @@
 #include "notation/emit.h"
 
+#include <atomic>
 #include <cstdarg>
+#include <cstring>
 
-uint32_t verbosity_mask = 0xCFF;
+#include "platform/terminal.h"
+
+uint32_t verbosity_mask = kInitialVerbosityMask;
 FILE* console_log_stream = nullptr;
+int ansi_highlight = 1;
+
+namespace {
+
+constexpr const char* kHighlightStart = "\033[30;107m";  // black on bright white
+constexpr const char* kHighlightEnd = "\033[0m";
+
+// Set by HighlightOff: the end of the highlight is written after the next message, so
+// that it follows the text whichever order a caller's arguments are evaluated in.
+std::atomic<int> highlight_end_pending{0};
+
+void EndHighlightIfPending() {
+  if (highlight_end_pending.load(std::memory_order_relaxed) && highlight_end_pending.exchange(0))
+    fputs(kHighlightEnd, stdout);
+}
+
+}  // namespace
 
 void EmitText(uint32_t mask, const char* format, ...) {
   va_list args;
@@ -11,8 +32,9 @@ void EmitText(uint32_t mask, const char* format, ...) {
     va_start(args, format);
     vprintf(format, args);
     va_end(args);
-    fflush(stdout);
   }
+  EndHighlightIfPending();
+  fflush(stdout);
   if (console_log_stream) {
     va_start(args, format);
     vfprintf(console_log_stream, format, args);
@@ -26,5 +48,94 @@ void PrintDirect(const char* format, ...) {
   va_start(args, format);
   vprintf(format, args);
   va_end(args);
+  EndHighlightIfPending();
   fflush(stdout);
+}
+
+// Only a terminal understands the escape sequences, so a redirected output (and the log)
+// never sees them.
+const char* HighlightOn() {
+  if (ansi_highlight && StandardOutputIsTerminal()) {
+    fputs(kHighlightStart, stdout);
+    fflush(stdout);
+  }
+  return "";
+}
+
+const char* HighlightOff() {
+  if (ansi_highlight && StandardOutputIsTerminal()) highlight_end_pending.store(1);
+  return "";
+}
+
+// Matched in this order: the first word that the typed word equals or begins is taken.
+const MessageClassWord message_class_words[kMessageClassWordCount] = {
+    {"time", MessageTime, 1, "display time for moves played in game.\n"},
+    {"notime", MessageTime, 0, "don't display time for moves played in game.\n"},
+    {"changes", MessageChanges, 1, "display PV each time it changes.\n"},
+    {"nochanges", MessageChanges, 0, "don't display PV each time it changes.\n"},
+    {"variation", MessageVariation, 1, "display PV at end of each iteration.\n"},
+    {"novariation", MessageVariation, 0, "don't display PV at end of each iteration.\n"},
+    {"stats", MessageStats, 1, "display statistics at end of each search.\n"},
+    {"nostats", MessageStats, 0, "don't display statistics at end of each search.\n"},
+    {"extstats", MessageExtStats, 1, "display extended statistics at end of each search.\n"},
+    {"noextstats", MessageExtStats, 0, "don't display extended statistics at end of each search.\n"},
+    {"movenum", MessageMoveNumbers, 1, "display move numbers in variations.\n"},
+    {"nomovenum", MessageMoveNumbers, 0, "don't display move numbers in variations.\n"},
+    {"moves", MessageMoves, 1, "display ply-1 moves as they are searched.\n"},
+    {"nomoves", MessageMoves, 0, "don't display ply-1 moves as they are searched.\n"},
+    {"general", MessageGeneral, 1, "display informational messages.\n"},
+    {"nogeneral", MessageGeneral, 0, "don't display informational messages.\n"},
+    {"nodes", MessageNodes, 1, "display ply-1 node counts after each iteration.\n"},
+    {"nonodes", MessageNodes, 0, "don't display ply-1 node counts after each iteration.\n"},
+    {"ply1", MessagePly1, 1, "display ply-1 moves/evaluations.\n"},
+    {"noply1", MessagePly1, 0, "don't display ply-1 moves/evaluations.\n"},
+};
+
+const char* const message_class_listing[kNamedMessageClassCount] = {
+    "display time for moves\n",
+    "display variation when it changes.\n",
+    "display variation at end of iteration.\n",
+    "display basic search stats.\n",
+    "display extended search stats.\n",
+    "display ply-1 moves as they are searched.\n",
+    "display move numbers in variations.\n",
+    "display general messages.\n",
+    "display ply-1 node counts every iteration.\n",
+    "display ply-1 moves and evaluations.\n",
+};
+
+// 1 when typed equals word or is the start of it.
+static int WordBeginsWith(const char* word, const char* typed) {
+  return strncmp(word, typed, strlen(typed)) == 0;
+}
+
+int RunDisplayCommand(int word_count, const char* const* words) {
+  if (word_count < 2) return 0;
+  const char* typed = words[1];
+  for (const MessageClassWord& w : message_class_words) {
+    if (!WordBeginsWith(w.word, typed)) continue;
+    if (w.set)
+      verbosity_mask |= w.bit;
+    else
+      verbosity_mask &= ~w.bit;
+    // Sent after the change, so "nogeneral" reaches only the log.
+    EmitText(MessageGeneral, "%s", w.message);
+    return 1;
+  }
+  if (WordBeginsWith("*", typed)) {
+    for (int i = 0; i < kNamedMessageClassCount; i++)
+      if (verbosity_mask & (1u << i)) PrintDirect("%s", message_class_listing[i]);
+  }
+  return 1;
+}
+
+void RunAnsiCommand(int word_count, const char* const* words) {
+  if (word_count < 2) {
+    PrintDirect("usage:  ansi on|off\n");
+    return;
+  }
+  if (strcmp(words[1], "on") == 0)
+    ansi_highlight = 1;
+  else if (strcmp(words[1], "off") == 0)
+    ansi_highlight = 0;
 }
