@@ -64,8 +64,14 @@ void FormatPositionText(const SearchBlock* block, Color side, char* text, int ro
 // Mirror between rank 1 and rank 8 with colours exchanged ("flip"), and between files a and h ("flop").
 void FlipPosition(SearchBlock* block);
 void FlopPosition(SearchBlock* block);
+// "savepos": no argument (or empty) to standard output, "*" into the game's initial_fen, else into that file.
+void SavePosition(SearchBlock* block, const char* argument);
+// "setboard" once the line is split: words are the FEN fields without the command word.
+void SetBoardFromWords(SearchBlock* block, int count, char** words);
 
 // ---- mate test, audit, generator timing ----
 int DetectMateOrStalemate(Color side);
 void AuditPosition(SearchBlock* block, const char* label, MoveWord move);
 void RunGeneratorTiming(SearchBlock* block, Color side);
+// "perft": argument is the depth text (nullptr or empty when none was given).
+void RunPerftCommand(SearchBlock* block, const char* argument);

@@ -1,0 +1,430 @@
+// Setting up positions: the start array, FEN text, the set-up checks, and saving and mirroring a position.
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "driver/state.h"
+#include "notation/display.h"
+#include "notation/emit.h"
+#include "search/killers.h"
+
+namespace {
+
+constexpr int kMaxSavedWords = 16;
+
+// Piece code of a placement letter; 0 for anything else.
+PieceCode CodeOfLetter(char letter) {
+  static const char kLetters[] = "kqrbnp PNBRQK";  // index = code + 6
+  if (letter == ' ' || letter == '\0') return 0;
+  const char* found = std::strchr(kLetters, letter);
+  return found ? static_cast<PieceCode>((found - kLetters) - 6) : 0;
+}
+
+char LetterOfCode(PieceCode code) { return "kqrbnp PNBRQK"[code + 6]; }
+
+// Hands the move to Black after a set-up with Black to move; the game-history pass record comes later.
+void RecordPassMove() { game.side_to_move = black; }
+
+// Appends text to a bounded buffer; whatever does not fit is dropped.
+void AppendText(char* text, int room, int& length, const char* piece) {
+  while (*piece && length < room - 1) text[length++] = *piece++;
+  text[length] = '\0';
+}
+
+void AppendChar(char* text, int room, int& length, char c) {
+  const char piece[2] = {c, '\0'};
+  AppendText(text, room, length, piece);
+}
+
+bool HasRight(int castle_status, int bit) { return castle_status > 0 && (castle_status & bit) != 0; }
+
+void DrawStartArray(SearchBlock* block) {
+  static const PieceType kBackRank[8] = {rook, knight, bishop, queen, king, bishop, knight, rook};
+  Position& p = block->position;
+  std::memset(p.board, 0, sizeof(p.board));
+  for (int file = 0; file < 8; file++) {
+    p.board[SquareAt(0, file)] = CodeOf(white, kBackRank[file]);
+    p.board[SquareAt(1, file)] = CodeOf(white, pawn);
+    p.board[SquareAt(6, file)] = CodeOf(black, pawn);
+    p.board[SquareAt(7, file)] = CodeOf(black, kBackRank[file]);
+  }
+  block->ply_state[0].enpassant_target = 0;
+  block->ply_state[0].castle_status[black] = 3;
+  block->ply_state[0].castle_status[white] = 3;
+  block->ply_state[0].rule50_count = 0;
+  block->ply_state[1].rule50_count = 0;
+  block->repetition_count[black] = 0;
+  block->repetition_count[white] = 0;
+  game.side_to_move = white;
+  RebuildPosition(block);
+}
+
+// Reads the placement field into board; returns 1 when a rank holds more than eight squares.
+int ReadPlacement(const char* placement, PieceCode* board) {
+  Square square = A8;
+  int rank_counter = 0, file_count = 0;
+  for (const char* p = placement; *p; p++) {
+    const char c = *p;
+    const PieceCode code = CodeOfLetter(c);
+    if (code != 0 || c == '*') {
+      if (++file_count > 8) {
+        PrintDirect("more than 8 squares on one rank\n");
+        return 1;
+      }
+      board[square++] = code;
+    } else if (c >= '0' && c <= '9') {
+      file_count += c - '0';
+      if (file_count > 8) {
+        PrintDirect("more than 8 squares on one rank\n");
+        return 1;
+      }
+      square += c - '0';
+    } else if (c == '/') {
+      if (rank_counter == 7) return 0;
+      rank_counter++;
+      square = SquareAt(7 - rank_counter, 0);
+      file_count = 0;
+    } else {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void LoadStartPosition(SearchBlock* block) {
+  if (game.initial_fen[0] == '\0') {
+    DrawStartArray(block);
+    return;
+  }
+  char text[kInitialFenRoom];
+  std::snprintf(text, sizeof(text), "%s", game.initial_fen);
+  char* words[kMaxSavedWords];
+  int count = 0;
+  char* rest = nullptr;
+  for (char* word = strtok_r(text, " ;", &rest); word && count < kMaxSavedWords; word = strtok_r(nullptr, " ;", &rest))
+    words[count++] = word;
+  ParseFen(block, count, words, 1);
+}
+
+void RebuildPosition(SearchBlock* block) {
+  Position& p = block->position;
+  p.hash_key = 0;
+  p.pawn_hash_key = 0;
+  p.material_evaluation = 0;
+  std::memset(p.bitboards, 0, sizeof(p.bitboards));
+  for (Square s = 0; s < 64; s++) {
+    const int code = p.board[s];
+    if (code == 0) continue;
+    const Color colour = code > 0 ? white : black;
+    const PieceType type = code > 0 ? code : -code;
+    p.bitboards[colour][type] |= Bitboard{1} << s;
+    p.bitboards[colour][0] |= Bitboard{1} << s;
+    p.hash_key ^= piece_square_keys[colour][type][s];
+    if (type == pawn) p.pawn_hash_key ^= piece_square_keys[colour][type][s];
+    p.material_evaluation += material_worth[colour][type];
+  }
+  p.king_square[white] = FindLowestBit(p.bitboards[white][king]);
+  p.king_square[black] = FindLowestBit(p.bitboards[black][king]);
+  const PlyState& state = block->ply_state[0];
+  if (state.enpassant_target) p.hash_key ^= enpassant_keys[state.enpassant_target];
+  for (Color colour : {white, black}) {
+    if (!HasRight(state.castle_status[colour], 1)) p.hash_key ^= castle_keys[colour][0];
+    if (!HasRight(state.castle_status[colour], 2)) p.hash_key ^= castle_keys[colour][1];
+  }
+  p.bishops_queens = p.bitboards[white][bishop] | p.bitboards[black][bishop] | p.bitboards[white][queen] |
+                     p.bitboards[black][queen];
+  p.rooks_queens = p.bitboards[white][rook] | p.bitboards[black][rook] | p.bitboards[white][queen] |
+                   p.bitboards[black][queen];
+  for (Color colour : {black, white}) {
+    for (PieceType type = pawn; type <= king; type++)
+      p.material_counts[colour][type] = static_cast<int8_t>(CountBits(p.bitboards[colour][type]));
+    p.material_counts[colour][0] =
+        static_cast<int8_t>(3 * p.material_counts[colour][knight] + 3 * p.material_counts[colour][bishop] +
+                            5 * p.material_counts[colour][rook] + 9 * p.material_counts[colour][queen]);
+  }
+  p.TotalAllPieces = static_cast<uint8_t>(CountBits(Occupied(p)));
+  block->repetition_count[black] = 0;
+  block->repetition_count[white] = 0;
+}
+
+void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved) {
+  static const char kEmpty[] = "";
+  const char* placement = field_count > 0 && fields[0] ? fields[0] : kEmpty;
+  const char* side_text = field_count > 1 && fields[1] ? fields[1] : kEmpty;
+  const char* castle_text = field_count > 2 && fields[2] ? fields[2] : kEmpty;
+  const char* enpassant_text = field_count > 3 && fields[3] ? fields[3] : kEmpty;
+  int fault = 0;
+
+  PieceCode board[64] = {};
+  fault |= ReadPlacement(placement, board);
+
+  Color side = black;
+  if (std::strcmp(side_text, "w") == 0) {
+    side = white;
+  } else if (std::strcmp(side_text, "b") != 0) {
+    PrintDirect("side to move is bad\n");
+    fault = 1;
+  }
+
+  int castle[2] = {0, 0};
+  if (castle_text[0] && std::strcmp(castle_text, "-") != 0) {
+    for (const char* c = castle_text; *c; c++) {
+      if (*c == 'K')
+        castle[white] |= 1;
+      else if (*c == 'Q')
+        castle[white] |= 2;
+      else if (*c == 'k')
+        castle[black] |= 1;
+      else if (*c == 'q')
+        castle[black] |= 2;
+      else if (castle_text[0] != '-') {
+        PrintDirect("castling status is bad.\n");
+        fault = 1;
+      }
+    }
+  }
+
+  Square target = 0;
+  if (enpassant_text[0] && std::strcmp(enpassant_text, "-") != 0) {
+    const char file = enpassant_text[0], rank = enpassant_text[1];
+    if (file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8') {
+      target = SquareAt(rank - '1', file - 'a');
+    } else if (file != '-') {
+      PrintDirect("enpassant status is bad.\n");
+      fault = 1;
+    }
+  }
+
+  Position& p = block->position;
+  std::memcpy(p.board, board, sizeof(p.board));
+  PlyState& state = block->ply_state[0];
+  state.enpassant_target = 0;
+  state.castle_status[black] = static_cast<int8_t>(castle[black]);
+  state.castle_status[white] = static_cast<int8_t>(castle[white]);
+  state.rule50_count = 0;
+
+  if (target) {
+    const bool sound = (RankOf(target) == 5 && board[target - 8] == CodeOf(black, pawn)) ||
+                       (RankOf(target) == 2 && board[target + 8] == CodeOf(white, pawn));
+    if (!sound) {
+      PrintDirect("enpassant status is bad (must be on 3rd/6th rank only.\n");
+      fault = 1;
+      target = 0;
+    }
+  }
+  // A target behind the pawn of the side to move cannot come from the last move.
+  if (target && (RankOf(target) == 5) != (side == white)) target = 0;
+
+  if ((HasRight(castle[white], 2) && board[A1] != CodeOf(white, rook)) ||
+      (HasRight(castle[white], 1) && board[H1] != CodeOf(white, rook)) ||
+      (HasRight(castle[black], 2) && board[A8] != CodeOf(black, rook)) ||
+      (HasRight(castle[black], 1) && board[H8] != CodeOf(black, rook))) {
+    PrintDirect("ERROR-- castling status does not match board position\n");
+    fault = 1;
+  }
+  // Rights of a king away from home would let castling start from an empty square.
+  if (board[E1] != CodeOf(white, king)) state.castle_status[white] = 0;
+  if (board[E8] != CodeOf(black, king)) state.castle_status[black] = 0;
+
+  if (target) {
+    const int file = FileOf(target);
+    const int step = side == white ? -8 : 8;  // from the target to the pawn that double-stepped
+    const PieceCode own_pawn = CodeOf(side, pawn);
+    const bool capturable = (file > 0 && board[target + step - 1] == own_pawn) ||
+                            (file < 7 && board[target + step + 1] == own_pawn);
+    if (!capturable) target = 0;
+  }
+  state.enpassant_target = static_cast<uint8_t>(target);
+
+  RebuildPosition(block);
+  game.side_to_move = side;
+  fault |= CheckSetupLegality(block);
+
+  if (fault) {
+    if (use_saved) {
+      // The saved text itself is bad: drop it so the fallback uses the standard array.
+      EmitText(4095, "bad string = \"%s\"\n", game.initial_fen);
+      game.initial_fen[0] = '\0';
+    } else {
+      EmitText(4095, "bad string = \"%s\"\n", placement);
+    }
+    LoadStartPosition(block);
+    EmitText(4095, "Illegal position, using normal initial chess position\n");
+    return;
+  }
+
+  if (console_log_stream) {
+    const Position copy = block->position;
+    DrawBoard(console_log_stream, copy);
+  }
+  block->repetition_count[black] = 0;
+  block->repetition_count[white] = 0;
+  state.rule50_count = 0;
+  if (!use_saved) {
+    game.last_mate_value = 0;
+    ClearKillersAndRepetitions();
+    prior_pv.pathl = 0;
+    prior_pv.path_iteration = 0;
+    RootBlock()->variations[0].pathl = 0;
+    RootBlock()->variations[0].path_iteration = 0;
+    game.engine_moves_since_book = 0;
+  }
+}
+
+int CheckSetupLegality(SearchBlock* block) {
+  static const char* const kColourName[2] = {"black", "white"};
+  const Position& p = block->position;
+  int fault = 0;
+  for (Color colour : {white, black}) {
+    const char* name = kColourName[colour];
+    const int pawns = CountBits(p.bitboards[colour][pawn]);
+    const int knights = CountBits(p.bitboards[colour][knight]);
+    const int bishops = CountBits(p.bitboards[colour][bishop]);
+    const int rooks = CountBits(p.bitboards[colour][rook]);
+    const int queens = CountBits(p.bitboards[colour][queen]);
+    if (pawns > 8) {
+      EmitText(4095, "illegal position, too many %s pawns\n", name);
+      fault = 1;
+    }
+    if (pawns + knights > 10) {
+      EmitText(4095, "illegal position, too many %s knights\n", name);
+      fault = 1;
+    }
+    if (pawns + bishops > 10) {
+      EmitText(4095, "illegal position, too many %s bishops\n", name);
+      fault = 1;
+    }
+    if (pawns + rooks > 10) {
+      EmitText(4095, "illegal position, too many %s rooks\n", name);
+      fault = 1;
+    }
+    if (pawns + queens > 10) {
+      EmitText(4095, "illegal position, too many %s queens\n", name);
+      fault = 1;
+    }
+    if (p.bitboards[colour][king] == 0) {
+      EmitText(4095, "illegal position, no %s king\n", name);
+      fault = 1;
+    }
+    if (pawns + knights + bishops + rooks + queens > 15) {
+      EmitText(4095, "illegal position, too many %s pieces\n", name);
+      fault = 1;
+    }
+    if (p.bitboards[colour][pawn] & (rank_mask[0] | rank_mask[7])) {
+      EmitText(4095, "illegal position, %s pawns on first/eighth rank(s)\n", name);
+      fault = 1;
+    }
+  }
+  if (!fault) {
+    const Color mover = game.side_to_move;
+    if (IsSquareAttacked(block, p.king_square[mover ^ 1], mover)) {
+      EmitText(4095, "ERROR side not on move is in check!\n");
+      fault = 1;
+    }
+  }
+  return fault;
+}
+
+void FormatPositionText(const SearchBlock* block, Color side, char* text, int room) {
+  if (room <= 0) return;
+  int length = 0;
+  text[0] = '\0';
+  const Position& p = block->position;
+  for (int rank = 7; rank >= 0; rank--) {
+    int empty = 0;
+    for (int file = 0; file < 8; file++) {
+      const PieceCode code = p.board[SquareAt(rank, file)];
+      if (code == 0) {
+        empty++;
+        continue;
+      }
+      if (empty) AppendChar(text, room, length, static_cast<char>('0' + empty));
+      empty = 0;
+      AppendChar(text, room, length, LetterOfCode(code));
+    }
+    if (empty) AppendChar(text, room, length, static_cast<char>('0' + empty));
+    if (rank > 0) AppendChar(text, room, length, '/');
+  }
+  AppendText(text, room, length, side == white ? " w " : " b ");
+  const PlyState& state = block->ply_state[0];
+  const int white_rights = state.castle_status[white], black_rights = state.castle_status[black];
+  if (HasRight(white_rights, 1)) AppendChar(text, room, length, 'K');
+  if (HasRight(white_rights, 2)) AppendChar(text, room, length, 'Q');
+  if (HasRight(black_rights, 1)) AppendChar(text, room, length, 'k');
+  if (HasRight(black_rights, 2)) AppendChar(text, room, length, 'q');
+  if (!HasRight(white_rights, 3) && !HasRight(black_rights, 3)) AppendText(text, room, length, " -");
+  if (state.enpassant_target) {
+    AppendChar(text, room, length, ' ');
+    AppendChar(text, room, length, static_cast<char>('a' + FileOf(state.enpassant_target)));
+    AppendChar(text, room, length, static_cast<char>('1' + RankOf(state.enpassant_target)));
+  } else {
+    AppendText(text, room, length, " -");
+  }
+}
+
+void SavePosition(SearchBlock* block, const char* argument) {
+  if (argument && std::strcmp(argument, "*") == 0) {
+    game.initial_fen[0] = '\0';
+    FormatPositionText(block, game.side_to_move, game.initial_fen, kInitialFenRoom);
+    return;
+  }
+  const bool to_file = argument && argument[0];
+  FILE* stream = stdout;
+  if (to_file) {
+    stream = std::fopen(argument, "w");
+    if (!stream) {
+      PrintDirect("unable to open %s for write.\n", argument);
+      return;
+    }
+  }
+  char text[kInitialFenRoom];
+  FormatPositionText(block, game.side_to_move, text, sizeof(text));
+  std::fprintf(stream, "setboard %s\n", text);
+  if (to_file) {
+    std::fprintf(stream, "exit\n");
+    std::fclose(stream);
+  } else {
+    std::fflush(stream);
+  }
+  PrintDirect("FEN save complete.\n");
+}
+
+void SetBoardFromWords(SearchBlock* block, int count, char** words) {
+  ParseFen(block, count, words, 0);
+  game.current_move_number = 1;
+  if (game.side_to_move == black) {
+    game.side_to_move = white;
+    RecordPassMove();
+  }
+  game.ponder_move = 0;
+  prior_pv.pathl = 0;
+  prior_pv.path_iteration = 0;
+  game.game_ended = 0;
+  SavePosition(block, "*");
+}
+
+void FlipPosition(SearchBlock* block) {
+  Position& p = block->position;
+  PieceCode mirrored[64];
+  for (Square s = 0; s < 64; s++) mirrored[s ^ 56] = static_cast<PieceCode>(-p.board[s]);
+  std::memcpy(p.board, mirrored, sizeof(p.board));
+  PlyState& state = block->ply_state[0];
+  const int8_t white_status = state.castle_status[white];
+  state.castle_status[white] = state.castle_status[black];
+  state.castle_status[black] = white_status;
+  if (state.enpassant_target) state.enpassant_target = static_cast<uint8_t>(state.enpassant_target ^ 56);
+  game.side_to_move ^= 1;
+  RebuildPosition(block);
+}
+
+void FlopPosition(SearchBlock* block) {
+  Position& p = block->position;
+  PieceCode mirrored[64];
+  for (Square s = 0; s < 64; s++) mirrored[s ^ 7] = p.board[s];
+  std::memcpy(p.board, mirrored, sizeof(p.board));
+  PlyState& state = block->ply_state[0];
+  if (state.enpassant_target) state.enpassant_target = static_cast<uint8_t>(state.enpassant_target ^ 7);
+  RebuildPosition(block);
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "board/board.h"
+#include "driver/state.h"
+#include "support/fen_setup.h"
+
+namespace {
+
+class AuditTest : public testing::Test {
+ protected:
+  void SetUp() override { ResetGameForTest(); }
+};
+
+TEST_F(AuditTest, MateStalemateOrMoves) {
+  struct Case {
+    const char* fen;
+    int expected;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0},
+      // Fool's mate: 1. f3 e5 2. g4 Qh4#.
+      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -", 2},
+      // Lone king, not in check, no square to go to.
+      {"7k/5Q2/6K1/8/8/8/8/8 b - -", 1},
+      // In check but the king can step away.
+      {"7k/8/8/8/8/8/8/K6R b - -", 0},
+      // Back-rank mate.
+      {"6k1/5ppp/8/8/8/8/8/K2R4 b - -", 0},
+      {"3R2k1/5ppp/8/8/8/8/8/K7 b - -", 2},
+      // Only the en-passant capture saves Black from stalemate.
+      {"7k/5K2/6P1/8/pP6/B7/8/8 b - b3", 0},
+      {"7k/5K2/6P1/8/pP6/B7/8/8 b - -", 1},
+  };
+  for (const Case& c : cases) {
+    ResetGameForTest();
+    ASSERT_EQ(SetBoardCaptured(c.fen), "") << c.fen;
+    EXPECT_EQ(DetectMateOrStalemate(game.side_to_move), c.expected) << c.fen;
+  }
+}
+
+TEST_F(AuditTest, FoolsMatePlayedAsGameMoves) {
+  SearchBlock* block = RootBlock();
+  const MoveWord moves[] = {MakeMoveWord(F2, F3, pawn), MakeMoveWord(E7, E5, pawn), MakeMoveWord(G2, G4, pawn),
+                            MakeMoveWord(D8, H4, queen)};
+  Color side = white;
+  for (MoveWord move : moves) {
+    EXPECT_EQ(DetectMateOrStalemate(side), 0);
+    ApplyGameMove(block, move, side);
+    side ^= 1;
+  }
+  EXPECT_EQ(DetectMateOrStalemate(white), 2);
+  EXPECT_EQ(DetectMateOrStalemate(black), 0);
+}
+
+// Ten queens and five more men give more pseudo-legal moves than a list of 256 can hold.
+TEST_F(AuditTest, MateTestCopesWithCrowdedPositions) {
+  SetBoardQuietly("k7/8/2QQQQQ1/8/1QQQQQ2/8/2RRBB2/N3K3 b - -");
+  EXPECT_EQ(PositionText(), "k7/8/2QQQQQ1/8/1QQQQQ2/8/2RRBB2/N3K3 b  - -");
+  SearchBlock* block = RootBlock();
+  block->ply_state[1] = block->ply_state[0];
+  MoveWord* end = CollectCaptures(block, 1, white, block->move_pool);
+  end = CollectQuietMoves(block, 1, white, end);
+  EXPECT_GT(end - block->move_pool, 256);
+  EXPECT_EQ(DetectMateOrStalemate(white), 0);
+}
+
+TEST_F(AuditTest, SoundPositionsPassSilently) {
+  const char* fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+      "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+      "k7/8/2QQQQQ1/8/1QQQQQ2/8/2RRBB2/N3K3 b - -",
+  };
+  for (const char* fen : fens) {
+    ResetGameForTest();
+    ASSERT_EQ(SetBoardCaptured(fen), "") << fen;
+    testing::internal::CaptureStdout();
+    AuditPosition(RootBlock(), "Main(1)", 0);
+    AuditPosition(RootBlock(), "Main(2)", MakeMoveWord(E2, E4, pawn));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << fen;
+  }
+  // Also after game moves have been made and taken back incrementally.
+  ResetGameForTest();
+  ApplyGameMove(RootBlock(), MakeMoveWord(E2, E4, pawn), white);
+  ApplyGameMove(RootBlock(), MakeMoveWord(D7, D5, pawn), black);
+  ApplyGameMove(RootBlock(), MakeMoveWord(E4, D5, pawn, pawn), white);
+  testing::internal::CaptureStdout();
+  AuditPosition(RootBlock(), "Main(1)", MakeMoveWord(E4, D5, pawn, pawn));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The report goes to standard output; the death test reads standard error, so send one to the other.
+void AuditWithReportOnStderr(const std::function<void(Position&)>& corrupt) {
+  corrupt(RootBlock()->position);
+  fflush(stdout);
+  dup2(2, 1);
+  AuditPosition(RootBlock(), "Main(2)", MakeMoveWord(G1, F3, knight));
+}
+
+TEST_F(AuditTest, CorruptedFieldsAreReportedAndEndTheProgram) {
+  struct Case {
+    const char* name;
+    std::function<void(Position&)> corrupt;
+    const char* pattern;
+  } cases[] = {
+      {"occupied", [](Position& p) { p.bitboards[white][0] ^= Bitboard{1} << E4; },
+       "ERROR white occupied squares is bad!\n"
+       "- - - - - - - -     - - - - - - - - \n"},
+      {"bishops_queens", [](Position& p) { p.bishops_queens = 0; }, "ERROR bishops_queens is bad!\n"},
+      {"rooks_queens", [](Position& p) { p.rooks_queens |= Bitboard{1} << E4; }, "ERROR rooks_queens is bad!\n"},
+      {"two on a square", [](Position& p) { p.bitboards[white][knight] |= Bitboard{1} << E2; },
+       "ERROR two pieces on same square\n"},
+      {"material", [](Position& p) { p.material_evaluation = 5; },
+       "ERROR  material_evaluation is wrong, good=0, bad=5\n"},
+      {"pieces", [](Position& p) { p.material_counts[black][0] = 30; },
+       "ERROR  black pieces is wrong, good=31, bad=30\n"},
+      {"pawns", [](Position& p) { p.material_counts[white][pawn] = 7; },
+       "ERROR  white pawns is wrong, good=8, bad=7\n"},
+      {"total", [](Position& p) { p.TotalAllPieces = 31; }, "ERROR!  TotalAllPieces is wrong, correct=32  bad=31\n"},
+      {"board of a piece", [](Position& p) { p.board[E2] = 0; },
+       "ERROR!  board\\[12\\]=0, should be 1\n.*ERROR!  hash_key is bad.\n.*ERROR!  pawn_hash_key is bad.\n"},
+      {"board of an empty square", [](Position& p) { p.board[E4] = -2; },
+       "ERROR!  bitboards/board\\[28\\] don't agree!\nERROR!  board\\[28\\]=-2, should be 0\n"},
+      {"hash key", [](Position& p) { p.hash_key ^= 1; }, "ERROR!  hash_key is bad.\n"},
+      {"pawn hash key", [](Position& p) { p.pawn_hash_key ^= 1; }, "ERROR!  pawn_hash_key is bad.\n"},
+  };
+  for (const Case& c : cases) {
+    ResetGameForTest();
+    EXPECT_EXIT(AuditWithReportOnStderr(c.corrupt), testing::ExitedWithCode(1), c.pattern) << c.name;
+  }
+  // The report after the faults.
+  ResetGameForTest();
+  EXPECT_EXIT(AuditWithReportOnStderr([](Position& p) { p.hash_key ^= 1; }), testing::ExitedWithCode(1),
+              "ERROR!  hash_key is bad.\nprocessor id: cpu-0\ncurrent move:\n"
+              "move=  piece=2, from=6, to=21, captured=0, promote=0\n\n"
+              "       \\+---\\+---\\+---\\+---\\+---\\+---\\+---\\+---\\+\n"
+              "    8  \\|<R>\\|<N>\\|<B>\\|<Q>\\|<K>\\|<B>\\|<N>\\|<R>\\|\n"
+              ".*called from Main\\(2\\), ply=0\nnode=0\nactive path:\n");
+}
+
+TEST_F(AuditTest, PerftCountsMovePaths) {
+  struct Case {
+    const char* fen;
+    const char* depth;
+    const char* total;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "1", "total moves=20  time="},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "2", "total moves=400  time="},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "3", "total moves=8902  time="},
+      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "3", "total moves=97862  time="},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "4", "total moves=43238  time="},
+  };
+  for (const Case& c : cases) {
+    ResetGameForTest();
+    ASSERT_EQ(SetBoardCaptured(c.fen), "") << c.fen;
+    const Position before = RootBlock()->position;
+    testing::internal::CaptureStdout();
+    RunPerftCommand(RootBlock(), c.depth);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.rfind(c.total, 0), 0u) << c.fen << " -> " << output;
+    EXPECT_EQ(std::memcmp(&before, &RootBlock()->position, sizeof(Position)), 0) << c.fen;
+  }
+}
+
+TEST_F(AuditTest, PerftRefusesBadDepths) {
+  struct Case {
+    const char* argument;
+    const char* output;
+  } cases[] = {
+      {nullptr, "usage:  perftest <depth>\n"}, {"", "usage:  perftest <depth>\n"},
+      {"0", "usage:  perft <maxply>\n"},       {"-3", "usage:  perft <maxply>\n"},
+      {"abc", "usage:  perft <maxply>\n"},     {"61", "usage:  perft <maxply>\n"},
+      {"100000", "usage:  perft <maxply>\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    RunPerftCommand(RootBlock(), c.argument);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << (c.argument ? c.argument : "(none)");
+  }
+}
+
+}  // namespace
