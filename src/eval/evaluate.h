@@ -1,0 +1,56 @@
+// The static evaluation: the frame and every group of terms. Scores are built from White's
+// point of view in block->eval_mg / eval_eg; ScorePosition turns them to the side to move's.
+#pragma once
+#include <cstdint>
+
+#include "board/types.h"
+#include "search/records.h"
+
+// Set before each search: 1 when the attack pattern that the "trojan horse threat" weight
+// punishes was found (the side it threatens is the side to move at the root).
+extern int32_t trojan_threat;
+
+// Rows: rooks and queens balance; columns: minor pieces balance (see ScorePosition).
+extern int32_t ImbalanceTable[9][9];
+void ResetImbalanceTable();
+
+// [shelter defects][king tropism]; rebuilt after every change of a personality term.
+extern int32_t KingSafetyTable[16][16];
+void BuildKingSafetyTable();
+
+// The full score from the side to move's point of view; alpha and beta only feed the lazy
+// exit (pass -99999, 99999 for the full score). ply selects the castling and 50-move state.
+int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, int beta);
+
+// Material: one side's piece-count term, and both sides' with the material sum, the
+// side-to-move bonus and the imbalance entry.
+void ScorePieceCounts(SearchBlock* block, Color side);
+void ScoreMaterial(SearchBlock* block, Color side_to_move);
+
+// Pawn structure into block->pawn_entry (scores, shelters, pawn and passed files).
+void ScorePawnStructure(SearchBlock* block, Color side);
+
+// Passed pawns and pawn races.
+void ScorePassedPawns(SearchBlock* block, Color side);
+void ScorePawnRaces(SearchBlock* block, Color side_to_move);
+
+// Pieces, kings and development.
+void ScoreKnights(SearchBlock* block, Color side);
+void ScoreBishops(SearchBlock* block, Color side);
+void ScoreRooks(SearchBlock* block, Color side);
+void ScoreQueens(SearchBlock* block, Color side);
+void ScoreKings(SearchBlock* block, int ply, Color side);
+void ScoreDevelopment(SearchBlock* block, int ply, Color side);
+
+// Drawish endings.
+int CanWinPieceEnding(SearchBlock* block, Color side, Color other);
+int CanWinRookPawnEnding(SearchBlock* block, Color side, Color other, Color side_to_move);
+void ScoreLoneKing(SearchBlock* block, Color side);
+
+// The larger of the file and the rank distance.
+inline int SquareDistance(Square a, Square b) {
+  int files = FileOf(a) - FileOf(b), ranks = RankOf(a) - RankOf(b);
+  if (files < 0) files = -files;
+  if (ranks < 0) ranks = -ranks;
+  return files > ranks ? files : ranks;
+}
