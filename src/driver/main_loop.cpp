@@ -5,7 +5,9 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "driver/engine_move_placeholder.h"
+#include "notation/variation.h"
+#include "search/iterate.h"
+#include "search/search.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/startup.h"
@@ -209,9 +211,9 @@ void PlayEngineMove(SearchBlock* root) {
   prior_pv.pathl = 0;
   prior_pv.path_iteration = 0;
   game.display_position = root->position;
-  uint32_t thinking_started_at = GetCentiseconds();
-  move_value = ChooseEngineMovePlaceholder(root, side);
-  uint32_t thinking_ended_at = GetCentiseconds();
+  std::snprintf(last_pv_text, sizeof last_pv_text, "n/a");
+  root->ply_state[1] = root->ply_state[0];
+  move_value = RunIterations(side, 1, 0);
 
   prior_pv = root->variations[0];
   game.recent_search_value = move_value;
