@@ -73,5 +73,5 @@ void SetBoardFromWords(SearchBlock* block, int count, char** words);
 int DetectMateOrStalemate(Color side);
 void AuditPosition(SearchBlock* block, const char* label, MoveWord move);
 void RunGeneratorTiming(SearchBlock* block, Color side);
-// "perft": argument is the depth text (nullptr or empty when none was given).
+// "perft": argument is the depth text (nullptr or empty when none was given); depths over 60 are refused.
 void RunPerftCommand(SearchBlock* block, const char* argument);
