@@ -26,7 +26,7 @@ Bitboard AdvanceSet(Bitboard own, Bitboard enemy, Color s) {
       set |= Bit(current);
       Square next = current + step;
       if (pawns & Bit(next)) break;
-      if (CountBits(pawn_attacks[s][next] & enemy) > CountBits(pawn_attacks[e][next] & own)) break;
+      if (CountSquares(pawn_attacks[s][next] & enemy) > CountSquares(pawn_attacks[e][next] & own)) break;
       current = next;
     }
   }
@@ -96,8 +96,8 @@ void ScorePawnStructure(SearchBlock* block, Color s) {
       const Bitboard ahead = (s == white ? ray_north[q] : ray_south[q]) & advance;
       for (Bitboard squares = ahead; squares && !sound; squares &= squares - 1) {
         const Square x = FindLowestBit(squares);
-        const int defenders = CountBits(pawn_attacks[e][x] & own);
-        const int attackers = CountBits(pawn_attacks[s][x] & enemy);
+        const int defenders = CountSquares(pawn_attacks[e][x] & own);
+        const int attackers = CountSquares(pawn_attacks[s][x] & enemy);
         sound = defenders >= 1 && defenders >= attackers;
       }
       if (!sound) {
@@ -105,7 +105,7 @@ void ScorePawnStructure(SearchBlock* block, Color s) {
         eg -= pawn_weak[kEg];
         if (!enemy_on_file) mg -= pawn_weak[kMg] / 2;
       }
-      if (CountBits(own & file_mask[file]) > 1) {
+      if (CountSquares(own & file_mask[file]) > 1) {
         mg -= doubled_pawn[kMg];
         eg -= doubled_pawn[kEg];
       }
@@ -123,8 +123,8 @@ void ScorePawnStructure(SearchBlock* block, Color s) {
       Square x = q;
       int attackers = 1, defenders = 0;
       while (RankOf(x) != seventh && !(pawns & Bit(x + step))) {
-        attackers = CountBits(pawn_attacks[s][x] & enemy);
-        defenders = CountBits(pawn_attacks[e][x] & advance);
+        attackers = CountSquares(pawn_attacks[s][x] & enemy);
+        defenders = CountSquares(pawn_attacks[e][x] & advance);
         if (attackers) break;
         x += step;
       }
