@@ -1,7 +1,11 @@
 // Pawn structure terms and the pawn-structure cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #include "eval/pawn_cache.h"
 #include "support/eval_setup.h"
@@ -169,6 +173,43 @@ TEST_F(PawnCacheTest, TornSlotReadsAsAMiss) {
   slot.words[1] = other.words[1];
   PawnHashEntry read{};
   EXPECT_EQ(ProbePawnHashTable(first.key, &read), 0);
+}
+
+TEST_F(PawnCacheTest, ConcurrentWritersNeverYieldAMixedEntry) {
+  // Several threads write different entries of one key into one slot while others read it:
+  // every hit must be one writer's entry whole.
+  constexpr uint64_t key = 0x0F0F0F0F00000007ull;
+  std::atomic<int> mixed{0}, hits{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int id = 1; id <= 4; id++) {
+    threads.emplace_back([&, id] {
+      PawnHashEntry entry{};
+      entry.key = key;
+      entry.score_mg = entry.score_eg = id * 1000;
+      for (uint8_t& b : entry.shelter_fgh) b = static_cast<uint8_t>(id);
+      entry.passed_files[white] = static_cast<uint8_t>(id);
+      while (!go) {
+      }
+      for (int i = 0; i < 200000; i++) StorePawnHashTable(entry);
+    });
+    threads.emplace_back([&] {
+      while (!go) {
+      }
+      for (int i = 0; i < 200000; i++) {
+        PawnHashEntry read{};
+        if (!ProbePawnHashTable(key, &read)) continue;
+        hits++;
+        const int id = read.score_mg / 1000;
+        if (read.score_eg != read.score_mg || read.shelter_fgh[black] != id || read.passed_files[white] != id)
+          mixed++;
+      }
+    });
+  }
+  go = true;
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mixed.load(), 0);
+  EXPECT_GT(hits.load(), 0);
 }
 
 TEST_F(PawnCacheTest, EvaluationFillsTheCacheButNotForPawnlessPositions) {
