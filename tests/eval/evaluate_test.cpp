@@ -177,6 +177,39 @@ TEST_F(EvaluateTest, SkillBlendAddsBoundedNoiseForWhite) {
   EXPECT_EQ(exact, BlendOfAccumulators());
 }
 
+struct RandomSnapshot {
+  uint32_t x[55];
+  int i, j, unseeded;
+};
+RandomSnapshot SaveRandom() {
+  DrawRandom();  // seeded from here on
+  RandomSnapshot s;
+  for (int k = 0; k < 55; k++) s.x[k] = random_state.x[k].load();
+  s.i = random_state.i.load();
+  s.j = random_state.j.load();
+  s.unseeded = random_state.unseeded.load();
+  return s;
+}
+void RestoreRandom(const RandomSnapshot& s) {
+  for (int k = 0; k < 55; k++) random_state.x[k].store(s.x[k]);
+  random_state.i.store(s.i);
+  random_state.j.store(s.j);
+  random_state.unseeded.store(s.unseeded);
+}
+
+TEST_F(EvaluateTest, EveryFullEvaluationDrawsOnceFromTheRandomStream) {
+  const RandomSnapshot saved = SaveRandom();
+  const uint32_t first = DrawRandom(), second = DrawRandom();
+  RestoreRandom(saved);
+  eval_test::SetUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  ScorePosition(Block(), 0, white, -99999, 99999);
+  EXPECT_EQ(DrawRandom(), second) << "one draw at skill 100 as well";
+  RestoreRandom(saved);
+  eval_test::SetUp("8/8/8/4k3/8/8/4K3/4R3 w - - 0 1");
+  ScorePosition(Block(), 0, white, -99999, 99999);
+  EXPECT_EQ(DrawRandom(), first) << "the pawnless branch returns before the skill blend";
+}
+
 TEST_F(EvaluateTest, LazyExitSkipsThePieceTerms) {
   const char* fen = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1";
   eval_test::SetUp(fen);
