@@ -47,6 +47,15 @@ int CanWinPieceEnding(SearchBlock* block, Color side, Color other);
 int CanWinRookPawnEnding(SearchBlock* block, Color side, Color other, Color side_to_move);
 void ScoreLoneKing(SearchBlock* block, Color side);
 
+// Number of squares in a set, branch-free: the evaluation counts at every node, where a
+// per-bit loop or a library call would cost more than the term it serves.
+inline int CountSquares(Bitboard set) {
+  set = set - ((set >> 1) & 0x5555555555555555ull);
+  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((set * 0x0101010101010101ull) >> 56);
+}
+
 // The larger of the file and the rank distance.
 inline int SquareDistance(Square a, Square b) {
   int files = FileOf(a) - FileOf(b), ranks = RankOf(a) - RankOf(b);

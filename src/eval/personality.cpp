@@ -471,6 +471,21 @@ int PersonalityFileName(const char* name, char* full, size_t room) {
 constexpr int kLineRoom = 4096;
 constexpr int kMaxFileWords = 300;
 
+// Splits line in place at blanks and tabs; returns the number of words, of which the first
+// room are stored.
+int SplitWords(char* line, char** words, int room) {
+  int count = 0;
+  char* c = line;
+  while (*c) {
+    while (*c == ' ' || *c == '\t') *c++ = '\0';
+    if (!*c) break;
+    if (count < room) words[count] = c;
+    count++;
+    while (*c && *c != ' ' && *c != '\t') c++;
+  }
+  return count;
+}
+
 // 1 when word is "personality" or an abbreviation of it.
 int IsPersonalityWord(const char* word) {
   size_t length = std::strlen(word);
@@ -536,11 +551,7 @@ void LoadPersonalityFile(SearchBlock* block, const char* name) {
     if (char* remark = std::strstr(line, "->")) *remark = '\0';
     for (char* c = line; *c; c++)
       if (*c == '\r') *c = ' ';
-    int word_count = 0;
-    for (char* token = std::strtok(line, " \t"); token; token = std::strtok(nullptr, " \t")) {
-      if (word_count < kMaxFileWords) words[word_count] = token;
-      word_count++;
-    }
+    int word_count = SplitWords(line, words, kMaxFileWords);
     if (word_count == 0 || words[0][0] == '#') continue;
     if (std::strcmp(words[0], "exit") == 0) break;
     if (word_count > kMaxFileWords || !IsTermSetting(word_count, words)) {

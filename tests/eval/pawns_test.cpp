@@ -1,7 +1,11 @@
 // Pawn structure terms and the pawn-structure cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #include "eval/pawn_cache.h"
 #include "support/eval_setup.h"
@@ -106,6 +110,20 @@ TEST_F(PawnStructureTest, DuoAndHiddenPassedPawn) {
   EXPECT_EQ(TermShare("4k3/4p1p1/4P3/5P2/8/8/8/4K3 w - - 0 1", hidden_passed_pawn).eg, 0);
 }
 
+TEST_F(PawnStructureTest, WholeStructureOfACandidate) {
+  // White c4 (3, duo 4/8, candidate on rank 4: 8/16) and d4 (13, duo 4/8) against the
+  // isolated d6 (10, isolated 12/18; the d4 pawn on its file spares it the half extra).
+  const eval_test::Delta scores = Scores("4k3/8/3p4/8/2PP4/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(scores.mg, (3 + 13 + 4 + 4 + 8) - (10 - 12));
+  EXPECT_EQ(scores.eg, (3 + 13 + 8 + 8 + 16) - (10 - 18));
+  // A black pawn on b6 as well: two attackers against one defender on c5, so c4 is no
+  // candidate (-8/-16) and cannot step safely, which leaves it backward (-24/-24); b6 itself
+  // is isolated on a file without White pawns (1 - 12 - 6 / 1 - 18 - 9, counted for Black).
+  const eval_test::Delta guarded = Scores("4k3/8/1p1p4/8/2PP4/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(guarded.mg - scores.mg, -8 - 24 + 17);
+  EXPECT_EQ(guarded.eg - scores.eg, -16 - 24 + 26);
+}
+
 TEST_F(PawnStructureTest, PassedAndPawnFiles) {
   eval_test::SetUp("4k3/p7/8/8/3P4/8/4P3/4K3 w - - 0 1");
   eval_test::ComputePawnEntry();
@@ -169,6 +187,43 @@ TEST_F(PawnCacheTest, TornSlotReadsAsAMiss) {
   slot.words[1] = other.words[1];
   PawnHashEntry read{};
   EXPECT_EQ(ProbePawnHashTable(first.key, &read), 0);
+}
+
+TEST_F(PawnCacheTest, ConcurrentWritersNeverYieldAMixedEntry) {
+  // Several threads write different entries of one key into one slot while others read it:
+  // every hit must be one writer's entry whole.
+  constexpr uint64_t key = 0x0F0F0F0F00000007ull;
+  std::atomic<int> mixed{0}, hits{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int id = 1; id <= 4; id++) {
+    threads.emplace_back([&, id] {
+      PawnHashEntry entry{};
+      entry.key = key;
+      entry.score_mg = entry.score_eg = id * 1000;
+      for (uint8_t& b : entry.shelter_fgh) b = static_cast<uint8_t>(id);
+      entry.passed_files[white] = static_cast<uint8_t>(id);
+      while (!go) {
+      }
+      for (int i = 0; i < 200000; i++) StorePawnHashTable(entry);
+    });
+    threads.emplace_back([&] {
+      while (!go) {
+      }
+      for (int i = 0; i < 200000; i++) {
+        PawnHashEntry read{};
+        if (!ProbePawnHashTable(key, &read)) continue;
+        hits++;
+        const int id = read.score_mg / 1000;
+        if (read.score_eg != read.score_mg || read.shelter_fgh[black] != id || read.passed_files[white] != id)
+          mixed++;
+      }
+    });
+  }
+  go = true;
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mixed.load(), 0);
+  EXPECT_GT(hits.load(), 0);
 }
 
 TEST_F(PawnCacheTest, EvaluationFillsTheCacheButNotForPawnlessPositions) {
