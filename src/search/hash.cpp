@@ -39,7 +39,15 @@ int HighestTableBits() {
   return bits;
 }
 
+void* AlignedStorage(size_t alignment, size_t bytes) { return std::aligned_alloc(alignment, bytes); }
+
 }  // namespace
+
+TableStorageSource allocate_table_storage = AlignedStorage;
+
+int TableBitsForBytes(size_t bytes) {
+  return PowerOfTwoBits(bytes, sizeof(TranspositionBucket), 1, HighestTableBits());
+}
 
 HashTables hash_tables = {minimal_table, sizeof(minimal_table), kMinimumBuckets, 10, kMinimumBuckets - 1, 0};
 
@@ -174,10 +182,10 @@ int ResizeTranspositionTable(size_t bytes) {
     PrintDirect("ERROR.  Minimum hash table size is 48K bytes.\n");
     return -1;
   }
-  int bits = PowerOfTwoBits(bytes, sizeof(TranspositionBucket), 1, HighestTableBits());
+  int bits = TableBitsForBytes(bytes);
   size_t count = size_t{1} << bits;
   size_t size = count * sizeof(TranspositionBucket);
-  void* storage = std::aligned_alloc(64, size);
+  void* storage = allocate_table_storage(64, size);
   if (!storage) {
     PrintDirect("malloc() failed, not enough memory.\n");
     return 0;
@@ -201,7 +209,7 @@ int ResizePawnCache(size_t bytes) {
   int bits = PowerOfTwoBits(bytes, sizeof(PawnCacheSlot), 0, 31);
   size_t count = size_t{1} << bits;
   size_t size = count * sizeof(PawnCacheSlot);
-  void* storage = std::aligned_alloc(alignof(PawnCacheSlot), size);
+  void* storage = allocate_table_storage(alignof(PawnCacheSlot), size);
   if (!storage) {
     PrintDirect("malloc() failed, not enough memory.\n");
     return 0;

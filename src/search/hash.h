@@ -148,6 +148,14 @@ void EmptyHashTables();
 // Every entry keeps its move, draft, generation and key; its score becomes 0, BoundNone.
 void ForgetHashScores();
 
+// Where both tables get their storage (released with free); a test may set its own to
+// see a failed allocation.
+using TableStorageSource = void* (*)(size_t alignment, size_t bytes);
+extern TableStorageSource allocate_table_storage;
+// log2 of the bucket count that a table of bytes gets: the largest power of two of 48-byte
+// buckets that fits, at most what size_t and the key's slot bit allow.
+int TableBitsForBytes(size_t bytes);
+
 // Start-up: both tables at their start sizes, then emptied. A table that cannot be had
 // keeps the minimal one it has.
 void AllocateHashTables();
