@@ -37,8 +37,6 @@ MoveWord* CollectCaptures(SearchBlock* block, int ply, Color side, MoveWord* lis
 MoveWord* CollectQuietMoves(SearchBlock* block, int ply, Color side, MoveWord* list);
 MoveWord* CollectEvasions(SearchBlock* block, int ply, Color side, MoveWord* list);
 MoveWord* CollectCheckingMoves(SearchBlock* block, Color side, MoveWord* list);
-// Room any one position's pseudo-legal move list can need.
-constexpr int kMaxMovesPerPosition = 512;
 
 // ---- attack, pin and exchange tests ----
 constexpr int exchange_values[7] = {0, 100, 300, 300, 500, 900, 9900};

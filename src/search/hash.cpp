@@ -1,0 +1,325 @@
+#include "search/hash.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/state.h"
+#include "eval/pawn_cache.h"
+#include "eval/personality.h"
+#include "notation/emit.h"
+#include "notation/format.h"
+#include "search/time.h"
+
+namespace {
+
+// Stands in until start-up allocates the real table, and whenever no larger one can be
+// had, so that the search always finds a table.
+constexpr size_t kMinimumBuckets = kMinimumTableBytes / sizeof(TranspositionBucket);
+TranspositionBucket minimal_table[kMinimumBuckets];
+
+void EmptyEntries(TranspositionBucket* base, size_t bucket_count) {
+  for (size_t i = 0; i < bucket_count; i++)
+    for (TranspositionEntry& entry : base[i].entries) WriteEntry(entry, 0, kEmptyEntryData);
+}
+
+// Largest b with 2^b <= bytes / unit, kept where 2^b x unit fits in size_t and where bit b
+// of a key still exists (the always-replace slot bit).
+int PowerOfTwoBits(size_t bytes, size_t unit, int lowest, int highest) {
+  size_t count = bytes / unit;
+  int bits = lowest;
+  while (bits < highest && (count >> (bits + 1)) != 0) bits++;
+  return bits;
+}
+
+int HighestTableBits() {
+  int bits = 1;
+  while (bits < 62 && (SIZE_MAX / sizeof(TranspositionBucket)) >> (bits + 1) != 0) bits++;
+  return bits;
+}
+
+void* AlignedStorage(size_t alignment, size_t bytes) { return std::aligned_alloc(alignment, bytes); }
+
+}  // namespace
+
+TableStorageSource allocate_table_storage = AlignedStorage;
+
+int TableBitsForBytes(size_t bytes) {
+  return PowerOfTwoBits(bytes, sizeof(TranspositionBucket), 1, HighestTableBits());
+}
+
+HashTables hash_tables = {minimal_table, sizeof(minimal_table), kMinimumBuckets, 10, kMinimumBuckets - 1, 0};
+
+int32_t adaptive_nps = 0;
+size_t adaptive_hash_min = 0, adaptive_hash_max = 0, adaptive_pawn_min = 0, adaptive_pawn_max = 0;
+
+static_assert(kMinimumBuckets == 1024);
+
+int ProbeTranspositionTable(SearchBlock* block, int ply, int depth, Color side, int& alpha, int beta) {
+  block->table_move[ply] = 0;
+  uint64_t key = TablePositionKey(block, side);
+  TranspositionBucket& bucket = BucketOfKey(key);
+  int generation = hash_tables.tt_generation;
+  int result = ProbeNoCutoff;
+
+  TranspositionEntry& preferred = bucket.entries[0];
+  uint64_t data = LoadEntryWord(preferred.data);
+  if ((LoadEntryWord(preferred.checked_key) ^ data) == key) {
+    if (EntryGeneration(data) != generation) {
+      data = WithGeneration(data, generation);
+      WriteEntry(preferred, key, data);
+    }
+    block->table_move[ply] = EntryMove(data);
+    int value = EntryValue(data);
+    int draft = EntryDraft(data);
+    TableBound bound = EntryBound(data);
+    if ((bound == BoundUpper || bound == BoundExact) && depth - null_move_plies - 1 <= draft && value < beta)
+      result = ProbeNullFutile;
+    if (depth <= draft) {
+      value = MateScoreFromTable(value, ply);
+      switch (bound) {
+        case BoundExact:
+          alpha = value;
+          return draft == TablebaseDraft ? ProbeTablebaseValue : ProbeExactValue;
+        case BoundUpper:
+          if (value <= alpha) return ProbeUpperCutoff;
+          break;
+        case BoundLower:
+          if (value >= beta) return ProbeLowerCutoff;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  TranspositionEntry& replace = ReplaceEntryOfKey(bucket, key);
+  data = LoadEntryWord(replace.data);
+  if ((LoadEntryWord(replace.checked_key) ^ data) != key) return result;
+  if (EntryGeneration(data) != generation) {
+    data = WithGeneration(data, generation);
+    WriteEntry(replace, key, data);
+  }
+  if (block->table_move[ply] == 0) block->table_move[ply] = EntryMove(data);
+  int value = EntryValue(data);
+  int draft = EntryDraft(data);
+  TableBound bound = EntryBound(data);
+  if ((bound == BoundUpper || bound == BoundExact) && depth - null_move_plies - 1 <= draft && value < beta)
+    result = ProbeNullFutile;
+  if (depth > draft) return result;
+  value = MateScoreFromTable(value, ply);
+  switch (bound) {
+    case BoundExact:
+      alpha = value;
+      return draft == TablebaseDraft ? ProbeTablebaseValue : ProbeExactValue;
+    case BoundUpper:
+      if (value <= alpha) return ProbeUpperCutoff;
+      break;
+    case BoundLower:
+      if (value >= beta) return ProbeLowerCutoff;
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void RecordTransposition(SearchBlock* block, int ply, int depth, Color side, TableBound bound, int value) {
+  MoveWord move = 0;
+  if (bound == BoundLower)
+    move = block->current_move[ply];
+  else if (bound == BoundExact && block->variations[ply].pathl >= ply)
+    move = block->variations[ply].line_moves[ply];
+  StoreTransposition(block, ply, depth, side, bound, value, move);
+}
+
+void InstallTableMove(SearchBlock* block, int /*ply*/, Color side, MoveWord move) {
+  uint64_t key = TablePositionKey(block, side);
+  TranspositionBucket& bucket = BucketOfKey(key);
+  TranspositionEntry& preferred = bucket.entries[0];
+  uint64_t data = LoadEntryWord(preferred.data);
+  // A depth-preferred entry of generation 0 counts as another position's.
+  if ((LoadEntryWord(preferred.checked_key) ^ data) == key && EntryGeneration(data) != 0) {
+    WriteEntry(preferred, key, (data & ~(uint64_t{0x1FFFFF} << 32)) | (static_cast<uint64_t>(move) << 32));
+    return;
+  }
+  TranspositionEntry& replace = ReplaceEntryOfKey(bucket, key);
+  data = LoadEntryWord(replace.data);
+  if ((LoadEntryWord(replace.checked_key) ^ data) == key) {
+    WriteEntry(replace, key, (data & ~(uint64_t{0x1FFFFF} << 32)) | (static_cast<uint64_t>(move) << 32));
+    return;
+  }
+  WriteEntry(replace, key, PackEntryData(0, 0, BoundNone, move, hash_tables.tt_generation));
+}
+
+void EmptyHashTables() {
+  hash_tables.tt_generation = 0;
+  EmptyEntries(hash_tables.tt_base, hash_tables.tt_bucket_count);
+  EmptyPawnHashTable();
+}
+
+void ForgetHashScores() {
+  // Value field 65536 (a score of 0) and BoundNone; key, draft, move and generation stay.
+  constexpr uint64_t kScoreBits = 0x1FFFFull | (uint64_t{3} << 59);
+  for (size_t i = 0; i < hash_tables.tt_bucket_count; i++) {
+    for (TranspositionEntry& entry : hash_tables.tt_base[i].entries) {
+      uint64_t data = LoadEntryWord(entry.data);
+      uint64_t key = LoadEntryWord(entry.checked_key) ^ data;
+      WriteEntry(entry, key, (data & ~kScoreBits) | static_cast<uint64_t>(kEntryValueBias));
+    }
+  }
+}
+
+void AllocateHashTables() {
+  ResizeTranspositionTable(kInitialTableBuckets * sizeof(TranspositionBucket));
+  ResizePawnCache(kInitialPawnTableBytes);
+  EmptyHashTables();
+}
+
+int ResizeTranspositionTable(size_t bytes) {
+  if (bytes < kMinimumTableBytes) {
+    PrintDirect("ERROR.  Minimum hash table size is 48K bytes.\n");
+    return -1;
+  }
+  int bits = TableBitsForBytes(bytes);
+  size_t count = size_t{1} << bits;
+  size_t size = count * sizeof(TranspositionBucket);
+  void* storage = allocate_table_storage(64, size);
+  if (!storage) {
+    PrintDirect("malloc() failed, not enough memory.\n");
+    return 0;
+  }
+  TranspositionBucket* base = static_cast<TranspositionBucket*>(storage);
+  EmptyEntries(base, count);
+  if (hash_tables.tt_base != minimal_table) std::free(hash_tables.tt_base);
+  hash_tables.tt_base = base;
+  hash_tables.tt_bytes = size;
+  hash_tables.tt_bucket_count = count;
+  hash_tables.tt_bucket_bits = bits;
+  hash_tables.tt_bucket_mask = count - 1;
+  return 1;
+}
+
+int ResizePawnCache(size_t bytes) {
+  if (bytes < kMinimumPawnTableBytes) {
+    PrintDirect("ERROR.  Minimum pawn hash table size is 16K bytes.\n");
+    return -1;
+  }
+  int bits = PowerOfTwoBits(bytes, sizeof(PawnCacheSlot), 0, 31);
+  size_t count = size_t{1} << bits;
+  size_t size = count * sizeof(PawnCacheSlot);
+  void* storage = allocate_table_storage(alignof(PawnCacheSlot), size);
+  if (!storage) {
+    PrintDirect("malloc() failed, not enough memory.\n");
+    return 0;
+  }
+  std::memset(storage, 0, size);
+  std::free(pawn_table_base);
+  pawn_table_base = static_cast<PawnCacheSlot*>(storage);
+  pawn_table_entries = static_cast<uint32_t>(count);
+  pawn_table_bits = bits;
+  pawn_table_mask = static_cast<uint32_t>(count - 1);
+  pawn_table_bytes = static_cast<uint32_t>(size > UINT32_MAX ? UINT32_MAX : size);
+  return 1;
+}
+
+size_t ParseSizeText(const char* word) {
+  const char* p = word;
+  while (*p == ' ' || *p == '\t') p++;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') p++;
+  size_t n = 0;
+  bool saturated = false;
+  for (; *p >= '0' && *p <= '9'; p++) {
+    size_t digit = static_cast<size_t>(*p - '0');
+    if (n > (SIZE_MAX - digit) / 10)
+      saturated = true;
+    else
+      n = n * 10 + digit;
+  }
+  if (negative) return 0;
+  auto scale = [&](size_t factor) {
+    if (n > SIZE_MAX / factor)
+      saturated = true;
+    else
+      n *= factor;
+  };
+  if (std::strpbrk(word, "Kk")) scale(size_t{1} << 10);
+  if (std::strpbrk(word, "Mm")) scale(size_t{1} << 20);
+  if (std::strpbrk(word, "Gg")) scale(size_t{1} << 30);
+  return saturated ? SIZE_MAX : n;
+}
+
+const char* FormatTableSize(size_t bytes) {
+  if (bytes <= UINT32_MAX) return FormatSize(static_cast<uint32_t>(bytes), 1);
+  static char text[32];
+  if (bytes % (size_t{1} << 20) == 0)
+    std::snprintf(text, sizeof text, "%4" PRIu64 "M", static_cast<uint64_t>(bytes >> 20));
+  else
+    std::snprintf(text, sizeof text, "%4" PRIu64 "K", static_cast<uint64_t>(bytes >> 10));
+  return text;
+}
+
+int RunHashCommand(int word_count, const char* const* words) {
+  if (SearchIsBusy()) return CommandNotNow;
+  // A failed allocation keeps the table there was; the size line then shows it.
+  if (word_count > 1 && ResizeTranspositionTable(ParseSizeText(words[1])) < 0) return CommandDone;
+  EmitText(MessageGeneral, "hash table memory = %s bytes.\n",
+           FormatTableSize(hash_tables.tt_bucket_count * sizeof(TranspositionBucket)));
+  return CommandDone;
+}
+
+int RunPawnHashCommand(int word_count, const char* const* words) {
+  if (SearchIsBusy()) return CommandNotNow;
+  if (word_count > 1 && ResizePawnCache(ParseSizeText(words[1])) < 0) return CommandDone;
+  EmitText(MessageGeneral, "pawn hash table memory = %s bytes.\n",
+           FormatTableSize(static_cast<size_t>(pawn_table_entries) * sizeof(PawnCacheSlot)));
+  return CommandDone;
+}
+
+int RunAdaptiveCommand(int word_count, const char* const* words) {
+  if (word_count != 6) {
+    PrintDirect("usage:  adaptive NPS min max\n");
+    return CommandDone;
+  }
+  double nps = std::strtod(words[1], nullptr);
+  if (std::strpbrk(words[1], "Kk")) nps *= 1000.0;
+  if (std::strpbrk(words[1], "Mm")) nps *= 1000000.0;
+  if (nps < 0) nps = 0;
+  if (nps > INT32_MAX) nps = INT32_MAX;
+  adaptive_nps = static_cast<int32_t>(nps);
+  adaptive_hash_min = ParseSizeText(words[2]);
+  adaptive_hash_max = ParseSizeText(words[3]);
+  adaptive_pawn_min = ParseSizeText(words[4]);
+  adaptive_pawn_max = ParseSizeText(words[5]);
+  EmitText(MessageGeneral, "adaptive estimated NPS =  %s\n", FormatSize(static_cast<uint32_t>(adaptive_nps), 0));
+  EmitText(MessageGeneral, "adaptive minimum hsize =  %s\n", FormatTableSize(adaptive_hash_min));
+  EmitText(MessageGeneral, "adaptive maximum hsize =  %s\n", FormatTableSize(adaptive_hash_max));
+  EmitText(MessageGeneral, "adaptive minimum psize =  %s\n", FormatTableSize(adaptive_pawn_min));
+  EmitText(MessageGeneral, "adaptive maximum psize =  %s\n", FormatTableSize(adaptive_pawn_max));
+  return CommandDone;
+}
+
+void SizeTablesAdaptively() {
+  if (adaptive_nps == 0) return;
+  ComputeMoveBudget(1, 0);
+  uint64_t seconds = move_budget.target_time > 0 ? static_cast<uint64_t>(move_budget.target_time) / 100 : 0;
+  uint64_t h = 32 * (seconds * static_cast<uint64_t>(adaptive_nps) / 16);
+  PrintDirect("optimal=%" PRIu64 "\n", h);
+  if (h < adaptive_hash_min) h = adaptive_hash_min;
+  if (h > adaptive_hash_max) h = adaptive_hash_max;
+  char size_text[32];
+  std::snprintf(size_text, sizeof size_text, "%" PRIu64, h);
+  const char* hash_words[2] = {"hash", size_text};
+  RunHashCommand(2, hash_words);
+  // Equal minimum and maximum leave no range to scale across: the minimum stands.
+  double p = static_cast<double>(adaptive_pawn_min);
+  if (adaptive_hash_max > adaptive_hash_min && h > adaptive_hash_min)
+    p += static_cast<double>(h - adaptive_hash_min) / static_cast<double>(adaptive_hash_max - adaptive_hash_min) *
+         (static_cast<double>(adaptive_pawn_max) - static_cast<double>(adaptive_pawn_min));
+  if (p < static_cast<double>(adaptive_pawn_min)) p = static_cast<double>(adaptive_pawn_min);
+  std::snprintf(size_text, sizeof size_text, "%" PRIu64, static_cast<uint64_t>(p));
+  const char* pawn_words[2] = {"hashp", size_text};
+  RunPawnHashCommand(2, pawn_words);
+}

@@ -1,0 +1,3 @@
+#include "search/parallel/locks.h"
+
+SpinLockWord output_lock{0};

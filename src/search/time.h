@@ -1,0 +1,94 @@
+// Clocks, time controls, the budget of the move being searched, and the search limits.
+// All times are centiseconds.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "board/types.h"
+#include "search/records.h"
+
+struct TimeControl {
+  int32_t own_clock = 180000;
+  int32_t opponent_clock = 180000;
+  int32_t moves_to_go = 60;  // moves left to the next time control
+  int32_t primary_moves = 60, primary_time = 180000;
+  int32_t secondary_moves = 30, secondary_time = 90000;
+  int32_t move_increment = 0;
+  // 0 moves-based periods; 1 the whole game is one period; 2 a moves-based first period
+  // followed by sudden death (becomes 1 at the first control).
+  int32_t sudden_death_mode = 0;
+  int32_t operator_reserve = 0;  // kept back per remaining move
+  int32_t surplus_margin = 0;    // below it the engine keeps to its average share
+  int32_t usage_percent = 0;     // -50..50, added to each target
+  int32_t timebook_percent = 0, timebook_span = 0;
+  int32_t fixed_move_time = 0;  // 0 = off
+  int32_t flag_enabled = 0;
+};
+
+struct MoveBudget {
+  int32_t target_time = 100;
+  int32_t hard_time_cap = 0;
+  uint32_t search_started_at = 0;  // moved by a ponder hit
+  uint32_t search_checked_at = 0;
+  int32_t obvious_move = 0;
+};
+
+struct SearchLimits {
+  int32_t depth_limit = 0;
+  uint64_t node_limit = 0;
+  MoveWord forced_root_move = 0;
+  uint64_t noise_nodes = 200000;
+  int32_t swindle_enabled = 1;
+  int32_t exitcnt_limit = 99;
+  int32_t trace_level = 0;
+};
+
+extern TimeControl time_control;
+extern MoveBudget move_budget;
+extern SearchLimits search_limits;
+// Time stops of the current search; nonzero means it ended on time.
+extern std::atomic<int32_t> time_stop_count;
+
+// The clock the time check reads; GetCentiseconds unless a test sets its own.
+using CentisecondSource = uint32_t (*)();
+extern CentisecondSource read_centiseconds;
+
+// Sets target_time and hard_time_cap for the next search. kind: 1 normal, 2 the search for
+// a move to ponder on, 4 annotation.
+void AllotMoveTime(int kind);
+// The same budget; announce 0 keeps it silent (the adaptive table sizing asks for it).
+void ComputeMoveBudget(int kind, int announce);
+// 1 stop, 0 go on. soft_stop is 1 between root moves, 0 inside the tree.
+int CheckTimeBudget(SearchBlock* block, int soft_stop);
+// opponent 1 charges the opponent's clock, 0 the engine's.
+void ChargeClock(int used, int opponent);
+// Digits make a number; each ':' multiplies what was read by 60 and starts a new field
+// ("1:30" is 90). Other characters are reported and skipped.
+int ParseTimeText(const char* text);
+
+// Reads one line of input for the "tt" drill into buffer; 0 at the end of input.
+using LineReader = int (*)(char* buffer, int room);
+
+// Command words as split by the interpreter, words[0] being the command word.
+// Each returns a CommandResult.
+int RunLevelCommand(int word_count, const char* const* words);
+int RunTimeCommand(int word_count, const char* const* words);
+int RunOpponentTimeCommand(int word_count, const char* const* words);  // "otime"
+int RunTimeLeftCommand(int word_count, const char* const* words);
+int RunSetTimeControlCommand(int word_count, const char* const* words);  // "settc"
+int RunClockCommand(int word_count, const char* const* words);
+int RunOperatorCommand(int word_count, const char* const* words);
+int RunSurplusCommand(int word_count, const char* const* words);
+int RunUsageCommand(int word_count, const char* const* words);
+int RunTimeBookCommand(int word_count, const char* const* words);
+int RunSearchTimeCommand(int word_count, const char* const* words);   // "st"
+int RunSearchDepthCommand(int word_count, const char* const* words);  // "sd" and "depth"
+int RunSearchNodesCommand(int word_count, const char* const* words);  // "sn"
+int RunSearchMoveCommand(SearchBlock* block, int word_count, const char* const* words);  // "search"
+int RunNoiseCommand(int word_count, const char* const* words);
+int RunMoveNumberCommand(int word_count, const char* const* words);  // "mn"
+int RunTimeDrillCommand(int word_count, const char* const* words, LineReader read_line);  // "tt"
+int RunTraceCommand(int word_count, const char* const* words);
+int RunDebugCommand(SearchBlock* block, int word_count, const char* const* words);
+int RunSwindleCommand(int word_count, const char* const* words);
+int RunFlagCommand(int word_count, const char* const* words);

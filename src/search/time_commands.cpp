@@ -1,0 +1,456 @@
+// The commands that set clocks, time controls and search limits.
+#include <algorithm>
+#include <cinttypes>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "driver/state.h"
+#include "notation/emit.h"
+#include "notation/format.h"
+#include "notation/movetext.h"
+#include "search/hash.h"
+#include "search/time.h"
+
+namespace {
+
+// Centiseconds are kept in 32 bits; anything typed beyond that is held at the limit.
+constexpr int64_t kLongestTime = INT32_MAX;
+
+int32_t ClampTime(int64_t t) { return static_cast<int32_t>(std::clamp<int64_t>(t, -kLongestTime, kLongestTime)); }
+
+// A whole number with an optional sign; at least one digit. The rest of the word is ignored.
+bool ReadInteger(const char* word, int64_t& value) {
+  const char* p = word;
+  int sign = 1;
+  if (*p == '-' || *p == '+') sign = *p++ == '-' ? -1 : 1;
+  if (*p < '0' || *p > '9') return false;
+  int64_t n = 0;
+  for (; *p >= '0' && *p <= '9'; p++) n = std::min<int64_t>(n * 10 + (*p - '0'), kLongestTime);
+  value = sign * n;
+  return true;
+}
+
+int IntegerOf(const char* word) {
+  int64_t value = 0;
+  ReadInteger(word, value);
+  return static_cast<int>(value);
+}
+
+// Minutes, or minutes:seconds, as centiseconds ("5" is 30000, "0:30" is 3000).
+bool ReadMinutesText(const char* word, int64_t& centiseconds) {
+  const char* p = word;
+  if (*p < '0' || *p > '9') return false;
+  int64_t minutes = 0, seconds = 0;
+  for (; *p >= '0' && *p <= '9'; p++) minutes = std::min<int64_t>(minutes * 10 + (*p - '0'), kLongestTime);
+  if (*p == ':') {
+    p++;
+    if (*p < '0' || *p > '9') return false;
+    for (; *p >= '0' && *p <= '9'; p++) seconds = std::min<int64_t>(seconds * 10 + (*p - '0'), kLongestTime);
+  }
+  centiseconds = std::min(minutes * 6000 + seconds * 100, kLongestTime);
+  return true;
+}
+
+// Seconds, possibly with a fraction ("0.5"), as centiseconds; never negative.
+bool ReadSecondsText(const char* word, int64_t& centiseconds) {
+  char* end = nullptr;
+  double seconds = std::strtod(word, &end);
+  if (end == word || !(seconds >= 0)) return false;
+  centiseconds = std::min<int64_t>(std::llround(std::min(seconds * 100.0, 1e12)), kLongestTime);
+  return true;
+}
+
+// Whole minutes as "%d", otherwise minutes and seconds ("0:30").
+const char* MinutesText(int64_t centiseconds) {
+  static char text[32];
+  if (centiseconds % 6000 == 0)
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(centiseconds / 6000));
+  else
+    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(centiseconds / 6000),
+                  static_cast<int>(centiseconds / 100 % 60));
+  return text;
+}
+
+// Whole seconds as "%d", otherwise with the fraction ("0.5").
+const char* SecondsText(int64_t centiseconds) {
+  static char text[32];
+  if (centiseconds % 100 == 0)
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(centiseconds / 100));
+  else if (centiseconds % 10 == 0)
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(centiseconds) / 100.0);
+  else
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(centiseconds) / 100.0);
+  return text;
+}
+
+uint32_t ShownTime(int64_t t) { return static_cast<uint32_t>(std::clamp<int64_t>(t, 0, UINT32_MAX)); }
+
+void WriteLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void WriteLogLine(const char* format, ...) {
+  if (!console_log_stream) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(console_log_stream, format, args);
+  va_end(args);
+  std::fflush(console_log_stream);
+}
+
+void ReportMovesToControl() {
+  if (time_control.sudden_death_mode == 1)
+    EmitText(MessageGeneral, "Sudden-death time control in effect\n");
+  else
+    EmitText(MessageGeneral, "%d moves to next time control (Morvik)\n", time_control.moves_to_go);
+}
+
+int ReadStdinLine(char* buffer, int room) {
+  if (!std::fgets(buffer, room, stdin)) return 0;
+  buffer[std::strcspn(buffer, "\r\n")] = 0;
+  return 1;
+}
+
+}  // namespace
+
+int RunLevelCommand(int word_count, const char* const* words) {
+  int64_t moves = 0, base = 0, increment = 0;
+  // A game with neither base time nor increment has no time to divide.
+  if (word_count < 4 || !ReadInteger(words[1], moves) || moves < 0 || !ReadMinutesText(words[2], base) ||
+      !ReadSecondsText(words[3], increment) || (base == 0 && increment == 0)) {
+    PrintDirect("usage:  level <nmoves> <stime> <inc>\n");
+    return CommandDone;
+  }
+  TimeControl& tc = time_control;
+  tc.move_increment = static_cast<int32_t>(increment);
+  if (moves == 0) {
+    tc.sudden_death_mode = 1;
+    tc.primary_moves = tc.moves_to_go = 1000;
+    EmitText(MessageGeneral, " game/%s minutes primary time control\n", MinutesText(base));
+  } else {
+    tc.sudden_death_mode = 0;
+    tc.primary_moves = tc.secondary_moves = tc.moves_to_go = static_cast<int32_t>(moves);
+    EmitText(MessageGeneral, "%d moves/%s minutes primary time control\n", tc.primary_moves, MinutesText(base));
+    EmitText(MessageGeneral, "%d moves/%s minutes secondary time control\n", tc.secondary_moves, MinutesText(base));
+  }
+  if (increment) EmitText(MessageGeneral, "increment %s seconds.\n", SecondsText(increment));
+  tc.primary_time = tc.secondary_time = static_cast<int32_t>(base);
+  tc.own_clock = tc.opponent_clock = static_cast<int32_t>(base);
+  if (adaptive_nps) SizeTablesAdaptively();
+  return CommandDone;
+}
+
+int RunTimeCommand(int word_count, const char* const* words) {
+  if (driver.xboard_mode || driver.ics_mode) {
+    if (word_count < 2) return CommandDone;
+    time_control.own_clock = IntegerOf(words[1]);
+    WriteLogLine("time remaining: %s (Morvik).\n", FormatTimeColumn(ShownTime(time_control.own_clock)));
+    return CommandDone;
+  }
+  if (SearchIsBusy()) return CommandNotNow;
+  int mode = 0;
+  int64_t moves = 60, minutes = 30, increment = 0;
+  bool sound = true;
+  if (word_count > 1) {
+    if (std::strcmp(words[1], "sd") == 0) {
+      mode = 1;
+      moves = 1000;
+    } else {
+      sound = ReadInteger(words[1], moves);
+    }
+  }
+  if (word_count > 2) sound = sound && ReadInteger(words[2], minutes);
+  int64_t moves2 = moves, minutes2 = minutes;
+  if (word_count > 3) {
+    if (std::strcmp(words[3], "sd") == 0) {
+      mode = 2;
+      moves2 = 1000;
+    } else {
+      sound = sound && ReadInteger(words[3], moves2);
+    }
+  }
+  if (word_count > 4) sound = sound && ReadInteger(words[4], minutes2);
+  if (word_count > 5) sound = sound && ReadInteger(words[5], increment);
+  // A period of no moves or no minutes cannot be shared out.
+  if (!sound || moves <= 0 || minutes <= 0 || moves2 <= 0 || minutes2 <= 0 || increment < 0) {
+    PrintDirect("usage:  time [<nmoves>|sd] [<minutes>] [<nmoves>|sd] [<minutes>] [<inc>]\n");
+    return CommandDone;
+  }
+  TimeControl& tc = time_control;
+  tc.sudden_death_mode = mode;
+  tc.primary_moves = tc.moves_to_go = static_cast<int32_t>(moves);
+  tc.primary_time = ClampTime(minutes * 6000);
+  tc.secondary_moves = static_cast<int32_t>(moves2);
+  tc.secondary_time = ClampTime(minutes2 * 6000);
+  tc.move_increment = ClampTime(increment * 100);
+  tc.own_clock = tc.opponent_clock = tc.primary_time;
+  tc.surplus_margin = tc.primary_time / 6;
+  if (mode == 1) {
+    EmitText(MessageGeneral, " game/%d minutes primary time control\n", static_cast<int>(minutes));
+  } else {
+    EmitText(MessageGeneral, "%d moves/%d minutes primary time control\n", static_cast<int>(moves),
+             static_cast<int>(minutes));
+    if (mode == 0)
+      EmitText(MessageGeneral, "%d moves/%d minutes secondary time control\n", static_cast<int>(moves2),
+               static_cast<int>(minutes2));
+    else
+      EmitText(MessageGeneral, "game/%d minutes secondary time control\n", static_cast<int>(minutes2));
+  }
+  if (increment) EmitText(MessageGeneral, "increment %d seconds.\n", static_cast<int>(increment));
+  return CommandDone;
+}
+
+int RunOpponentTimeCommand(int word_count, const char* const* words) {
+  if (word_count < 2) {
+    PrintDirect("usage:  otime <time(unit=.01 secs))>\n");
+    return CommandDone;
+  }
+  int n = IntegerOf(words[1]);
+  time_control.opponent_clock = n;
+  WriteLogLine("time remaining: %s (opponent).\n", FormatTimeColumn(ShownTime(n)));
+  if (time_control.flag_enabled && driver.xboard_mode && n <= 1) {
+    if (game.engine_plays_white)
+      PrintDirect("1-0 {Black ran out of time}\n");
+    else
+      PrintDirect("0-1 {White ran out of time}\n");
+  }
+  return CommandDone;
+}
+
+int RunTimeLeftCommand(int word_count, const char* const* words) {
+  if (word_count < 3) {
+    PrintDirect("usage:  timeleft <wtime> <btime>\n");
+    return CommandDone;
+  }
+  int32_t white_time = ClampTime(static_cast<int64_t>(IntegerOf(words[1])) * 100);
+  int32_t black_time = ClampTime(static_cast<int64_t>(IntegerOf(words[2])) * 100);
+  time_control.own_clock = game.engine_plays_white ? white_time : black_time;
+  time_control.opponent_clock = game.engine_plays_white ? black_time : white_time;
+  WriteLogLine("time remaining: %s (Morvik).\n", FormatTimeColumn(ShownTime(time_control.own_clock)));
+  WriteLogLine("time remaining: %s (opponent).\n", FormatTimeColumn(ShownTime(time_control.opponent_clock)));
+  return CommandDone;
+}
+
+int RunSetTimeControlCommand(int word_count, const char* const* words) {
+  if (SearchIsBusy()) return CommandNotNow;
+  int64_t moves = 0;
+  // Zero moves to the next control would leave the share of a move undefined.
+  if (word_count < 4 || !ReadInteger(words[1], moves) || moves <= 0) {
+    PrintDirect("usage:  settc <moves> <ctime> <otime>\n");
+    return CommandDone;
+  }
+  time_control.moves_to_go = static_cast<int32_t>(moves);
+  time_control.own_clock = ClampTime(static_cast<int64_t>(ParseTimeText(words[2])) * 6000);
+  time_control.opponent_clock = ClampTime(static_cast<int64_t>(ParseTimeText(words[3])) * 6000);
+  EmitText(MessageGeneral, "time remaining: %s (Morvik).\n", FormatTimeColumn(ShownTime(time_control.own_clock)));
+  EmitText(MessageGeneral, "time remaining: %s (opponent).\n",
+           FormatTimeColumn(ShownTime(time_control.opponent_clock)));
+  ReportMovesToControl();
+  return CommandDone;
+}
+
+int RunClockCommand(int word_count, const char* const* words) {
+  TimeControl& tc = time_control;
+  if (word_count > 1) tc.own_clock = ClampTime(static_cast<int64_t>(ParseTimeText(words[1])) * 6000);
+  if (word_count > 2) tc.opponent_clock = ClampTime(static_cast<int64_t>(ParseTimeText(words[2])) * 6000);
+  if (tc.own_clock <= tc.operator_reserve) {
+    EmitText(MessageAlways, "ERROR:  remaining time less than operator time\n");
+    EmitText(MessageAlways, "ERROR:  resetting operator time to 0:00.\n");
+    EmitText(MessageAlways, "ERROR:  use \"operator n\" command to correct.\n");
+    tc.operator_reserve = 0;
+  }
+  EmitText(MessageGeneral, "time remaining %s (Morvik)", FormatHoursMinutes(ShownTime(tc.own_clock)));
+  EmitText(MessageGeneral, "  %s (opponent).\n", FormatHoursMinutes(ShownTime(tc.opponent_clock)));
+  ReportMovesToControl();
+  return CommandDone;
+}
+
+int RunOperatorCommand(int word_count, const char* const* words) {
+  if (word_count < 2) {
+    PrintDirect("usage:  operator <seconds>\n");
+    return CommandDone;
+  }
+  int seconds = ParseTimeText(words[1]);
+  time_control.operator_reserve = ClampTime(static_cast<int64_t>(seconds) * 100);
+  EmitText(MessageGeneral, "reserving %d seconds per move for operator overhead.\n", seconds);
+  return CommandDone;
+}
+
+int RunSurplusCommand(int word_count, const char* const* words) {
+  if (word_count > 1) time_control.surplus_margin = ClampTime(static_cast<int64_t>(IntegerOf(words[1])) * 6000);
+  EmitText(MessageGeneral, "time surplus set to %s.\n", FormatTimeColumn(ShownTime(time_control.surplus_margin)));
+  return CommandDone;
+}
+
+int RunUsageCommand(int word_count, const char* const* words) {
+  if (word_count < 2) {
+    PrintDirect("usage:  usage <percentage>\n");
+    return CommandDone;
+  }
+  time_control.usage_percent = std::clamp(IntegerOf(words[1]), -50, 50);
+  EmitText(MessageGeneral, "time usage up front set to %d percent increase/(-)decrease.\n",
+           time_control.usage_percent);
+  return CommandDone;
+}
+
+int RunTimeBookCommand(int word_count, const char* const* words) {
+  if (word_count < 3) {
+    PrintDirect("usage:  timebook <percentage> <move span>\n");
+    return CommandDone;
+  }
+  int percent = IntegerOf(words[1]);
+  int span = IntegerOf(words[2]);
+  if (percent < 0 || percent > 500) {
+    EmitText(MessageAlways, "ERROR, factor must be >= 0 and <= 500\n");
+    percent = 0;
+  }
+  if (span < 0 || span > 30) {
+    EmitText(MessageAlways, "ERROR, span must be >= 0 and <= 30\n");
+    span = 0;
+  }
+  time_control.timebook_percent = percent;
+  time_control.timebook_span = span;
+  return CommandDone;
+}
+
+int RunSearchTimeCommand(int word_count, const char* const* words) {
+  if (word_count < 2) {
+    PrintDirect("usage:  st <time>\n");
+    return CommandDone;
+  }
+  double seconds = std::strtod(words[1], nullptr);
+  if (!(seconds >= 0)) seconds = 0;
+  time_control.fixed_move_time = ClampTime(static_cast<int64_t>(std::min(seconds * 100.0, 1e12)));
+  EmitText(MessageGeneral, "search time set to %.2f.\n", static_cast<double>(time_control.fixed_move_time) / 100.0);
+  return CommandDone;
+}
+
+int RunSearchDepthCommand(int word_count, const char* const* words) {
+  if (word_count < 2) {
+    if (std::strcmp(words[0], "depth") == 0)
+      PrintDirect("usage:  depth <n>\n");
+    else
+      PrintDirect("usage:  sd <depth>\n");
+    return CommandDone;
+  }
+  search_limits.depth_limit = IntegerOf(words[1]);
+  EmitText(MessageGeneral, "search depth set to %d.\n", search_limits.depth_limit);
+  return CommandDone;
+}
+
+int RunSearchNodesCommand(int word_count, const char* const* words) {
+  if (word_count < 2) {
+    PrintDirect("usage:  sn <nodes>\n");
+    return CommandDone;
+  }
+  const char* p = words[1];
+  search_limits.node_limit = *p == '-' ? 0 : std::strtoull(p, nullptr, 10);
+  EmitText(MessageGeneral, "search nodes set to %" PRIu64 ".\n", search_limits.node_limit);
+  driver.ponder_enabled = 0;
+  return CommandDone;
+}
+
+int RunSearchMoveCommand(SearchBlock* block, int word_count, const char* const* words) {
+  if (SearchIsBusy()) return CommandNotNow;
+  if (word_count < 2) {
+    PrintDirect("usage:  search <move>\n");
+    return CommandDone;
+  }
+  char text[kMoveTextLimit + 1];
+  std::snprintf(text, sizeof text, "%s", words[1]);
+  MoveWord move = ParseMoveText(block, text, 0, game.side_to_move, 1, 0);
+  if (!move) {
+    std::snprintf(text, sizeof text, "%s", words[1]);
+    move = ParseMoveText(block, text, 0, game.side_to_move ^ 1, 1, 0);
+  }
+  if (!move) {
+    PrintDirect("illegal move.\n");
+    return CommandDone;
+  }
+  search_limits.forced_root_move = move;
+  return CommandDone;
+}
+
+int RunNoiseCommand(int word_count, const char* const* words) {
+  if (word_count < 2) {
+    PrintDirect("usage:  noise <n>\n");
+    return CommandDone;
+  }
+  const char* p = words[1];
+  search_limits.noise_nodes = *p == '-' ? 0 : std::strtoull(p, nullptr, 10);
+  EmitText(MessageGeneral, "noise level set to %" PRIu64 ".\n", search_limits.noise_nodes);
+  return CommandDone;
+}
+
+int RunMoveNumberCommand(int word_count, const char* const* words) {
+  if (word_count < 2) {
+    PrintDirect("usage:  mn <number>\n");
+    return CommandDone;
+  }
+  game.current_move_number = IntegerOf(words[1]);
+  EmitText(MessageGeneral, "move number set to %d\n", game.current_move_number);
+  return CommandDone;
+}
+
+int RunTimeDrillCommand(int, const char* const*, LineReader read_line) {
+  if (!read_line) read_line = ReadStdinLine;
+  const char* clock_words[1] = {"clock"};
+  for (;;) {
+    AllotMoveTime(1);
+    PrintDirect("time used? ");
+    char line[256];
+    if (!read_line(line, sizeof line)) break;
+    int used = IntegerOf(line);
+    if (used < 0) break;
+    if (used == 0) used = move_budget.target_time;
+    ChargeClock(used, 1);
+    ChargeClock(used, 0);
+    RunClockCommand(1, clock_words);
+    game.current_move_number += 1;
+  }
+  return CommandDone;
+}
+
+int RunTraceCommand(int word_count, const char* const* words) {
+  PrintDirect("Sorry, but I can't display traces unless compiled with -DTRACE\n");
+  if (word_count < 2) {
+    PrintDirect("usage:  trace <depth>\n");
+    return CommandDone;
+  }
+  search_limits.trace_level = IntegerOf(words[1]);
+  PrintDirect("trace=%d\n", search_limits.trace_level);
+  return CommandDone;
+}
+
+int RunDebugCommand(SearchBlock* block, int, const char* const*) {
+  MoveWord list[kMaxMovesPerPosition];
+  MoveWord* end = CollectCheckingMoves(block, game.side_to_move, list);
+  for (MoveWord* move = list; move < end; move++)
+    PrintDirect("%s\n", FormatMoveText(block, *move, 0, game.side_to_move));
+  return CommandDone;
+}
+
+int RunSwindleCommand(int word_count, const char* const* words) {
+  if (word_count > 1 && std::strcmp(words[1], "on") == 0)
+    search_limits.swindle_enabled = 1;
+  else if (word_count > 1 && std::strcmp(words[1], "off") == 0)
+    search_limits.swindle_enabled = 0;
+  else
+    PrintDirect("usage:  swindle on|off\n");
+  return CommandDone;
+}
+
+int RunFlagCommand(int word_count, const char* const* words) {
+  if (word_count < 2) {
+    PrintDirect("usage:  flag on|off\n");
+    return CommandDone;
+  }
+  if (std::strcmp(words[1], "on") == 0)
+    time_control.flag_enabled = 1;
+  else if (std::strcmp(words[1], "off") == 0)
+    time_control.flag_enabled = 0;
+  EmitText(MessageGeneral, "%s", time_control.flag_enabled ? "end game on time forfeits\n" : "ignore time forfeits\n");
+  return CommandDone;
+}

@@ -1,0 +1,49 @@
+// Test-only capture of standard output: file descriptor 1 points at a temporary file while
+// the object lives; Text() flushes stdout and returns everything written so far.
+#pragma once
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace test_support {
+
+class CapturedStdout {
+ public:
+  CapturedStdout() {
+    std::fflush(stdout);
+    std::strcpy(path_, "/tmp/morvik_capture_XXXXXX");
+    int fd = mkstemp(path_);
+    saved_fd_ = dup(STDOUT_FILENO);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+  }
+  ~CapturedStdout() {
+    std::fflush(stdout);
+    dup2(saved_fd_, STDOUT_FILENO);
+    close(saved_fd_);
+    unlink(path_);
+  }
+  CapturedStdout(const CapturedStdout&) = delete;
+  CapturedStdout& operator=(const CapturedStdout&) = delete;
+
+  std::string Text() const {
+    std::fflush(stdout);
+    std::string text;
+    FILE* f = std::fopen(path_, "rb");
+    if (!f) return text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
+    std::fclose(f);
+    return text;
+  }
+
+ private:
+  char path_[64];
+  int saved_fd_;
+};
+
+}  // namespace test_support
