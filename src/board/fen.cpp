@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "driver/draws.h"
 #include "driver/state.h"
 #include "notation/display.h"
 #include "notation/emit.h"
@@ -21,9 +22,6 @@ PieceCode CodeOfLetter(char letter) {
 }
 
 char LetterOfCode(PieceCode code) { return "kqrbnp PNBRQK"[code + 6]; }
-
-// Hands the move to Black after a set-up with Black to move; the game-history pass record comes later.
-void RecordPassMove() { game.side_to_move = black; }
 
 // Appends text to a bounded buffer; whatever does not fit is dropped.
 void AppendText(char* text, int room, int& length, const char* piece) {

@@ -73,6 +73,8 @@ int FillInputBuffer() {
       }
       input.skipping_overlong_line = 0;
       SwitchCommandSource(kStandardInputDescriptor);
+    } else {
+      input.end_of_input = 1;
     }
     return 0;
   }

@@ -16,6 +16,7 @@ struct InputState {
   int pending_length = 0;
   // Set after an over-long line was cut: the rest of it, up to its newline, is dropped.
   int skipping_overlong_line = 0;
+  int end_of_input = 0;  // standard input has ended
   char command_line[kCommandLineRoom] = "";
   char words[kWordCount][kWordRoom] = {};
   int word_count = 0;

@@ -8,10 +8,17 @@
 #include "notation/variation.h"
 #include "search/iterate.h"
 #include "search/search.h"
+#include "driver/draws.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
+#include "driver/ponder.h"
 #include "driver/startup.h"
 #include "driver/state.h"
+#include "driver/xboard.h"
+#include "eval/personality.h"
+#include "notation/display.h"
+#include "search/search_hooks.h"
+#include "search/time.h"
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/logfiles.h"
@@ -27,7 +34,22 @@ constexpr int kMatesValue = MateValue - 2;     // 32766: the move played mates
 
 int move_value = 0;
 uint32_t loop_started_at = 0;
-uint32_t line_received_at = 0;
+
+// Claims held back while deferring: each a claim sentence or an xboard result line.
+struct HeldClaim {
+  int is_result;
+  char text[96];
+};
+int deferring_claims = 0;
+HeldClaim held_claims[4];
+int held_claim_count = 0;
+
+void HoldClaim(int is_result, const char* text) {
+  if (held_claim_count >= 4) return;
+  HeldClaim& held = held_claims[held_claim_count++];
+  held.is_result = is_result;
+  std::snprintf(held.text, sizeof held.text, "%s", text);
+}
 
 const char* SideName(Color side) { return side == white ? "White" : "Black"; }
 
@@ -46,10 +68,15 @@ void WriteGameHistorySlot(SearchBlock* root, MoveWord move, Color side) {
   std::fflush(game_history_stream);
 }
 
-void EmitClaim(const char* claim) { EmitText(MessageGeneral, "%s%s%s\n", HighlightOn(), claim, HighlightOff()); }
+void EmitClaim(const char* claim) {
+  if (deferring_claims) return HoldClaim(0, claim);
+  EmitText(MessageGeneral, "%s%s%s\n", HighlightOn(), claim, HighlightOff());
+}
 
 void EmitXboardResult(const char* result) {
-  if (driver.xboard_mode) EmitText(MessageAlways, "%s\n", result);
+  if (!driver.xboard_mode) return;
+  if (deferring_claims) return HoldClaim(1, result);
+  EmitText(MessageAlways, "%s\n", result);
 }
 
 int CountRepetitions(const SearchBlock* root, Color side) {
@@ -60,6 +87,20 @@ int CountRepetitions(const SearchBlock* root, Color side) {
 }
 
 }  // namespace
+
+void DeferDrawClaims(int on) {
+  if (on) held_claim_count = 0;
+  deferring_claims = on;
+}
+
+void EmitDeferredClaims() {
+  const int count = held_claim_count;
+  held_claim_count = 0;
+  for (int i = 0; i < count; ++i) {
+    if (held_claims[i].is_result) EmitXboardResult(held_claims[i].text);
+    else EmitClaim(held_claims[i].text);
+  }
+}
 
 void MakeDrawClaims(SearchBlock* root, int ply, Color mover, const char* suffix) {
   char claim[96];
@@ -83,48 +124,14 @@ void MakeDrawClaims(SearchBlock* root, int ply, Color mover, const char* suffix)
 
 namespace {
 
-// Reads lines until one is a move of the side to move (returned) or a command asks the
-// engine to move now (0).
-MoveWord ReadOpponentMoveOrCommand(SearchBlock* root) {
-  for (;;) {
-    if (driver.ping_pending) {
-      EmitText(MessageAlways, "pong %d\n", driver.ping_pending);
-      driver.ping_pending = 0;
-    }
-    game.display_position = root->position;
-    if (!driver.xboard_mode && !driver.ics_mode)
-      PrintDirect("%s(%d): ", SideName(game.side_to_move), game.current_move_number);
-    input.command_line[0] = 0;
-    int source = input.command_source;
-    bool ended = TakeInputLine(1, input.command_line) != 1;
-    // The end of an "input" file hands reading back to standard input.
-    if (ended && source != kStandardInputDescriptor) continue;
-    WriteLineIntoLog(game.side_to_move, input.command_line);
-    if (ended && input.command_source == kStandardInputDescriptor) {
-      std::snprintf(input.command_line, sizeof input.command_line, "end");
-      ExecuteCommand(root);
-    }
-    line_received_at = GetCentiseconds();
-    CommandResult result = ExecuteCommand(root);
-    if (result == CommandNotRecognised) {
-      SplitLine(input.command_line, input.words, " \t;");
-      MoveWord move = ParseMoveText(root, input.words[0], 0, game.side_to_move, 0, 0);
-      if (!move) continue;
-      prior_pv.line_moves[1] = 0;
-      return move;
-    }
-    driver.search_input_state = InputNone;
-    if (result == CommandMoveNow) {
-      root->ply_state[1] = root->ply_state[0];
-      AuditPosition(root, "Main(1)", 0);
-      return 0;
-    }
-  }
-}
+void WriteGameHistorySlotAt(SearchBlock* root, MoveWord move, Color side) { WriteGameHistorySlot(root, move, side); }
 
+bool SameMove(MoveWord a, MoveWord b) { return (a & 0x1FFFFF) == (b & 0x1FFFFF); }
+
+// The opponent's move of side_to_move: game history, board, claims, clocks.
 void PlayOpponentMove(SearchBlock* root, MoveWord move) {
   Color side = game.side_to_move;
-  WriteGameHistorySlot(root, move, side);
+  WriteGameHistorySlotAt(root, move, side);
   ApplyGameMove(root, move, side);
   game.moved_since_new_game = 1;
   game.last_game_move = move;
@@ -133,6 +140,7 @@ void PlayOpponentMove(SearchBlock* root, MoveWord move) {
   if (game.side_to_move == white) game.current_move_number++;
   uint32_t opponent_time_used = line_received_at - loop_started_at;
   if (!driver.force_mode) EmitText(MessageTime, "              time used: %s\n", FormatTimeColumn(opponent_time_used));
+  ChargeClock(static_cast<int>(opponent_time_used), 1);
   AuditPosition(root, "Main(1)", move);
 }
 
@@ -149,11 +157,16 @@ void AnnounceNoMove(Color side) {
   }
 }
 
-void AnnounceMate() {
-  if (move_value >= MateThreshold + 1 && move_value <= MateValue - 3)
-    EmitText(MessageGeneral, "\nmate in %d moves.\n\n", (MateValue - move_value) / 2);
-  else if (move_value >= -(MateValue - 2) && move_value <= -(MateThreshold + 1))
-    EmitText(MessageGeneral, "\nmated in %d moves.\n\n", (MateValue + move_value) / 2);
+void AnnounceMate(const SearchBlock* root, Color side) {
+  if (move_value >= MateThreshold + 1 && move_value <= MateValue - 3) {
+    const int n = (MateValue - move_value) / 2;
+    EmitText(MessageGeneral, "\nmate in %d moves.\n\n", n);
+    PublishSearchInfo(1, side, 0, 0, n, root->node_count, 0, "");
+  } else if (move_value >= -(MateValue - 2) && move_value <= -(MateThreshold + 1)) {
+    const int n = (MateValue + move_value) / 2;
+    EmitText(MessageGeneral, "\nmated in %d moves.\n\n", n);
+    PublishSearchInfo(1, side, 0, 0, -n, root->node_count, 0, "");
+  }
 }
 
 void PrintEngineMove(Color side, const char* text) {
@@ -165,6 +178,7 @@ void PrintEngineMove(Color side, const char* text) {
   } else {
     EmitText(MessageGeneral, "\n");
     PrintDirect("%s", HighlightOn());
+    if (alarm_char) PrintDirect("%c", alarm_char);
     EmitText(MessageGeneral, "%s(%d): %s ", SideName(side), game.current_move_number, text);
     PrintDirect("%s", HighlightOff());
     EmitText(MessageGeneral, "\n");
@@ -203,18 +217,72 @@ void TakePonderMoveFromLine(SearchBlock* root, Color side) {
   prior_pv.path_iteration = static_cast<uint8_t>(shortened == 0 ? 0 : (iteration < shortened ? iteration : shortened));
 }
 
-void PlayEngineMove(SearchBlock* root) {
+// The opponent's draw offer, answered after the engine's search from its value.
+void AnswerDrawOffer() {
+  if (!game.opponent_offered_draw) return;
+  game.opponent_offered_draw = 0;
+  int threshold = draw_value;
+  if (game.current_move_number < 40 || !resign_draw.draw_acceptance_enabled) threshold = -300;
+  const bool accept = move_value <= threshold && (time_control.move_increment != 0 || time_control.opponent_clock >= 1000);
+  if (accept) {
+    if (driver.xboard_mode) {
+      EmitText(MessageAlways, "tellics draw\n");
+    } else {
+      EmitText(MessageGeneral, "Draw accepted.\n");
+      if (alarm_char) PrintDirect("%c", alarm_char);
+    }
+    EmitText(MessageAlways, "1/2-1/2 {Draw agreed}\n");
+    std::snprintf(game.game_result, sizeof game.game_result, "1/2-1/2");
+  } else if (driver.xboard_mode) {
+    EmitText(MessageAlways, "tellics decline\n");
+    EmitText(MessageGeneral, "Decline\n");
+  } else {
+    EmitText(MessageAlways, "Draw declined.\n");
+  }
+}
+
+// The search for the engine's move of side; false when a line that needs the engine idle
+// stopped it, the line then waiting in command_line.
+bool SearchEngineMove(SearchBlock* root, Color side, bool ponder_search_stands) {
+  driver.searching_own_move = 1;
+  if (!ponder_search_stands) {
+    std::snprintf(last_pv_text, sizeof last_pv_text, "n/a");
+    prior_pv.pathl = 0;
+    prior_pv.path_iteration = 0;
+    game.display_position = root->position;
+    root->ply_state[1] = root->ply_state[0];
+    driver.search_input_state = InputNone;
+    BoundInputPollInterval();
+    move_value = RunIterations(side, 1, 0);
+  }
+  if (driver.search_input_state == InputLineWaiting) {
+    driver.searching_own_move = 0;
+    return false;
+  }
+  return true;
+}
+
+// The engine's move for side_to_move. A line that stopped the search ("force", "new", the end
+// of input) runs instead of the move; the engine searches again unless it took the engine out
+// of the game.
+void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move) {
   Color side = game.side_to_move;
   game.engine_plays_white = side;
+  bool stands = ponder_result == PonderHit;
+  if (ponder_result == PonderFinished && opponent_move && SameMove(opponent_move, game.ponder_move)) {
+    stands = true;
+    if (!game.book_move_chosen) game.predicted_moves++;
+  }
   game.ponder_move = 0;
-  driver.searching_own_move = 1;
-  prior_pv.pathl = 0;
-  prior_pv.path_iteration = 0;
-  game.display_position = root->position;
-  std::snprintf(last_pv_text, sizeof last_pv_text, "n/a");
-  root->ply_state[1] = root->ply_state[0];
-  move_value = RunIterations(side, 1, 0);
+  while (!SearchEngineMove(root, side, stands)) {
+    stands = false;
+    const bool leaves_game = driver.new_game_requested != 0;
+    driver.search_input_state = InputNone;
+    ExecuteCommand(root);
+    if (leaves_game || driver.force_mode || driver.new_game_requested || game.side_to_move != side) return;
+  }
 
+  AnswerDrawOffer();
   prior_pv = root->variations[0];
   game.recent_search_value = move_value;
   if (std::abs(move_value) > MateThreshold) game.last_mate_value = move_value;
@@ -224,27 +292,36 @@ void PlayEngineMove(SearchBlock* root) {
   if (prior_pv.pathl == 0) {
     AnnounceNoMove(side);
   } else {
-    AnnounceMate();
+    AnnounceMate(root, side);
     move = prior_pv.line_moves[1];
 
+    // The claims are judged on the position after the move, so they follow its line.
+    DeferDrawClaims(1);
     root->ply_state[65] = root->ply_state[0];
     ApplyMove(root, 65, move, side);
     MakeDrawClaims(root, 66, side, " after my move");
     RetractMove(root, 65, move, side);
+    DeferDrawClaims(0);
+
+    WeighDrawOfferAndResignation(root, move_value);
 
     char text[16];
     std::snprintf(text, sizeof text, "%s", FormatMoveText(root, move, 0, side));
     PrintEngineMove(side, text);
+    EmitDeferredClaims();
     if (move_value == kMatesValue) {
       EmitText(MessageAlways, side == white ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       std::snprintf(game.game_result, sizeof game.game_result, "%s", side == white ? "1-0" : "0-1");
     }
-    EmitText(MessageTime, "              time used: %s\n", FormatTimeColumn(thinking_ended_at - thinking_started_at));
+    const uint32_t engine_time_used = thinking_ended_at - thinking_started_at;
+    EmitText(MessageTime, "              time used: %s\n", FormatTimeColumn(engine_time_used));
+    ChargeClock(static_cast<int>(engine_time_used), 0);
 
-    WriteGameHistorySlot(root, move, side);
+    WriteGameHistorySlotAt(root, move, side);
     game.engine_move_value = move_value;
     ApplyGameMove(root, move, side);
     game.moved_since_new_game = 1;
+    if (move_budget.target_time > 300 && console_log_stream) DrawBoard(console_log_stream, root->position);
     TakePonderMoveFromLine(root, side);
   }
 
@@ -265,6 +342,90 @@ void PlayEngineMove(SearchBlock* root) {
     std::snprintf(input.command_line, sizeof input.command_line, "clock");
     ExecuteCommand(root);
     EmitText(MessageGeneral, "if clocks are wrong, use 'clock' command to adjust them\n");
+  }
+}
+
+// Reads the next line into command_line after the prompt; at the end of standard input the
+// program ends as "end" ends it.
+void ReadLine() {
+  if (!driver.xboard_mode && !driver.ics_mode)
+    PrintDirect("%s(%d): ", SideName(game.side_to_move), game.current_move_number);
+  for (;;) {
+    input.command_line[0] = 0;
+    int source = input.command_source;
+    bool ended = TakeInputLine(1, input.command_line) != 1;
+    // The end of an "input" file hands reading back to standard input.
+    if (ended && source != kStandardInputDescriptor) continue;
+    WriteLineIntoLog(game.side_to_move, input.command_line);
+    if (ended) {
+      SearchBlock* root = RootBlock();
+      std::snprintf(input.command_line, sizeof input.command_line, "end");
+      ExecuteCommand(root);
+    }
+    return;
+  }
+}
+
+// A line that is no command, read as the opponent's move; 0 when it is none (reported).
+MoveWord ReadOpponentMove(SearchBlock* root) {
+  SplitLine(input.command_line, input.words, " \t;");
+  if (driver.xboard_mode && !LooksLikeMove(input.words[0])) {
+    EmitText(MessageAlways, "Error (unknown command): %s\n", input.words[0]);
+    return 0;
+  }
+  return ParseMoveText(root, input.words[0], 0, game.side_to_move, 0, 0);
+}
+
+// Inner passes until the opponent has moved or a command makes the engine move; then the
+// engine's move unless force mode holds.
+void RunInnerPasses(SearchBlock* root) {
+  int ponder_result = PonderSkipped;
+  for (;;) {
+    if (driver.ping_pending) {
+      EmitText(MessageAlways, "pong %d\n", driver.ping_pending);
+      driver.ping_pending = 0;
+    }
+    game.display_position = root->position;
+    bool line_waiting = false;
+    if (ponder_result == PonderFinished) {
+      move_value = ponder_search_value;
+    } else if (!(game.current_move_number == 1 && game.side_to_move == white)) {
+      ponder_result = ThinkOnOpponentTime(game.side_to_move);
+      if (ponder_result == PonderHit) {
+        move_value = iterate.settled_value;
+        const MoveWord move = game.ponder_move;
+        PlayOpponentMove(root, move);
+        if (driver.force_mode) return;
+        PlayEngineMove(root, PonderHit, move);
+        return;
+      }
+      if (ponder_result == PonderFinished) move_value = ponder_search_value;
+      line_waiting = ponder_result == PonderInterrupted;
+    }
+    if (!line_waiting) ReadLine();
+    line_received_at = GetCentiseconds();
+    const CommandResult result = ExecuteCommand(root);
+    if (result == CommandNotRecognised) {
+      const MoveWord move = ReadOpponentMove(root);
+      if (!move) {
+        if (ponder_result != PonderFinished) ponder_result = PonderSkipped;
+        continue;
+      }
+      prior_pv.line_moves[1] = 0;
+      PlayOpponentMove(root, move);
+      if (driver.force_mode) return;
+      PlayEngineMove(root, ponder_result, move);
+      return;
+    }
+    driver.search_input_state = InputNone;
+    if (result == CommandMoveNow) {
+      root->ply_state[1] = root->ply_state[0];
+      AuditPosition(root, "Main(1)", 0);
+      if (driver.force_mode) return;
+      PlayEngineMove(root, PonderSkipped, 0);
+      return;
+    }
+    if (result == CommandStopSearch || ponder_result != PonderFinished) ponder_result = PonderSkipped;
   }
 }
 
@@ -294,11 +455,8 @@ void RunMainLoop(SearchBlock* root) {
     game.display_position = root->position;
     if (driver.xboard_mode && !driver.done_feature_sent) {
       driver.done_feature_sent = 1;
-      EmitText(MessageGeneral, "feature done=1\n");
+      EmitText(MessageAlways, "feature done=1\n");
     }
-    MoveWord opponent_move = ReadOpponentMoveOrCommand(root);
-    if (opponent_move) PlayOpponentMove(root, opponent_move);
-    if (driver.force_mode) continue;
-    PlayEngineMove(root);
+    RunInnerPasses(root);
   }
 }

@@ -14,5 +14,9 @@ long GameHistoryOffset(int move_number, Color side);
 // 50-move rule, else threefold repetition, then insufficient material. suffix follows the
 // claim's words (" after my move" for the engine's own move).
 void MakeDrawClaims(SearchBlock* root, int ply, Color mover, const char* suffix);
+// While on, the claims are held back; EmitDeferredClaims then prints them (the engine's own
+// claims follow its move line).
+void DeferDrawClaims(int on);
+void EmitDeferredClaims();
 // 1 when the position after a move of colour mover is a draw by insufficient material.
 int InsufficientMaterialClaim(const SearchBlock* root, Color mover);

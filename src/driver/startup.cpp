@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "driver/draws.h"
 #include "driver/input.h"
+#include "driver/xboard.h"
 #include "driver/interpreter.h"
 #include "driver/paths.h"
 #include "driver/state.h"
@@ -23,8 +25,36 @@
 
 namespace {
 
-// Until the parallel search exists the engine runs on one processor.
-int CpuCountForBanner() { return 1; }
+int CpuCountForBanner() { return ProcessorCountForGreeting(); }
+
+// The settings a new game puts back: per-opponent changes last for one game.
+struct SavedGameSettings {
+  int kibitz_level;
+  int tell_channel;
+  int resign_threshold;
+  int resign_repeat;
+  int draw_offer_repeat;
+  int draw_acceptance_enabled;
+};
+SavedGameSettings saved_settings{};
+
+void SaveGameSettings() {
+  saved_settings = {kibitz_level,
+                    tell_channel,
+                    resign_draw.resign_threshold,
+                    resign_draw.resign_repeat,
+                    resign_draw.draw_offer_repeat,
+                    resign_draw.draw_acceptance_enabled};
+}
+
+void RestoreGameSettings() {
+  kibitz_level = saved_settings.kibitz_level;
+  tell_channel = saved_settings.tell_channel;
+  resign_draw.resign_threshold = saved_settings.resign_threshold;
+  resign_draw.resign_repeat = saved_settings.resign_repeat;
+  resign_draw.draw_offer_repeat = saved_settings.draw_offer_repeat;
+  resign_draw.draw_acceptance_enabled = saved_settings.draw_acceptance_enabled;
+}
 
 template <int Room>
 void ReadEnvironmentPath(const char* name, char (&directory)[Room]) {
@@ -93,11 +123,15 @@ void PrepareEngine() {
 
 void ResetForNewGame(int save_only) {
   driver.new_game_requested = 0;
-  if (save_only) return;
+  if (save_only) {
+    SaveGameSettings();
+    return;
+  }
   SearchBlock* root = RootBlock();
   if (driver.ics_mode) PrintDirect("*whisper Hello from Morvik v%s !\n", kVersionText);
   if (driver.xboard_mode) PrintDirect("tellicsnoalias set 1 Morvik v%s (%d cpus)\n", kVersionText, CpuCountForBanner());
   game.game_ended = 0;
+  std::snprintf(game.game_result, sizeof game.game_result, "*");
   game.engine_moves_since_book = 0;
   game.ponder_move = 0;
   game.engine_move_value = 0;
@@ -116,6 +150,9 @@ void ResetForNewGame(int save_only) {
   time_control.moves_to_go = time_control.primary_moves;
   if (game.moved_since_new_game) OpenLogPair();
   game.moved_since_new_game = 0;
+  RestoreGameSettings();
+  resign_draw.resign_streak = 0;
+  resign_draw.draw_streak = 0;
   game.predicted_moves = 0;
   iterate.best_move_iteration = 0;
   root->node_count = 0;

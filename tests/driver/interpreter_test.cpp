@@ -200,7 +200,7 @@ TEST(ExecuteCommand, TreatsCommentsEmptyLinesGlueWordsAndMissingCommands) {
       {"  epdshow\t", 1, CommandDone, "This command is not yet implemented.\n"},
       {"epdshow;", 1, CommandNotRecognised, ""},
       {"EPDSHOW", 1, CommandNotRecognised, ""},
-      {"wild", 1, CommandDone, "ERROR: \"wild\" is not available in this build\n"},
+      {"wild", 1, CommandDone, "usage:  wild <value>\n"},
       {"whi hello", 1, CommandDone, "ERROR: \"whisper\" is not available in this build\n"},
       {" !echo no", 1, CommandNotRecognised, ""},
   };

@@ -10,6 +10,11 @@ namespace {
 
 const std::string kToolkitLine = "EPD toolkit revision date: 1996.04.21\n";
 const std::string kBannerAndPrompt = "\nMorvik v22.8 QX (1 cpus)\n\nWhite(1): ";
+// In xboard mode the banner and prompts are not shown; the main loop's first pass ends the
+// feature negotiation.
+const std::string kXboardGreeting =
+    "\ntellicsnoalias set 1 Morvik v22.8 QX (1 cpus)\n"
+    "tellicsnoalias kibitz Hello from Morvik v22.8 QX! (1 cpus)\nfeature done=1\n";
 
 std::string NotAvailable(const std::string& word) { return "ERROR: \"" + word + "\" is not available in this build\n"; }
 std::string UnknownArgument(const std::string& text) { return "ERROR \"" + text + "\" is unknown command-line option\n"; }
@@ -18,7 +23,7 @@ std::string UnknownRcLine(const std::string& text) { return "ERROR \"" + text + 
 struct StartupCase {
   const char* name;
   EngineRun run;
-  std::string output;  // everything up to the first prompt
+  std::string output;  // everything up to the first prompt (or "feature done=1" in xboard mode)
 };
 
 TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
@@ -27,13 +32,13 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
       {"empty MORVIK_XBOARD", EngineWith({}, {{"MORVIK_XBOARD", ""}}), "feature done=0\n" + kToolkitLine + kBannerAndPrompt},
       {"first argument xboard",
        EngineWith({"xboard"}),
-       "feature done=0\n" + kToolkitLine + NotAvailable("xboard") + kBannerAndPrompt},
+       "feature done=0\n" + kToolkitLine + kXboardGreeting},
       {"MORVIK_XBOARD and xboard argument answer once",
        EngineWith({"xboard"}, {{"MORVIK_XBOARD", "1"}}),
-       "feature done=0\n" + kToolkitLine + NotAvailable("xboard") + kBannerAndPrompt},
+       "feature done=0\n" + kToolkitLine + kXboardGreeting},
       {"xboard as a later argument",
        EngineWith({"sd=5", "xboard"}),
-       kToolkitLine + "search depth set to 5.\n" + NotAvailable("xboard") + kBannerAndPrompt},
+       kToolkitLine + "search depth set to 5.\n" + kXboardGreeting},
       {"c never runs", EngineWith({"c"}), kToolkitLine + kBannerAndPrompt},
       {"log runs in both passes",
        EngineWith({"log=on"}),
@@ -61,7 +66,8 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
   for (const StartupCase& c : cases) {
     SCOPED_TRACE(c.name);
     EngineProcess engine(c.run);
-    EXPECT_EQ(engine.ReadThrough("White(1): "), c.output);
+    const bool xboard = c.output.find("tellicsnoalias") != std::string::npos;
+    EXPECT_EQ(engine.ReadThrough(xboard ? "feature done=1\n" : "White(1): "), c.output);
     EXPECT_EQ(engine.Finish(), 0);
   }
 }

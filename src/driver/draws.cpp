@@ -1,0 +1,176 @@
+#include "driver/draws.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/input.h"
+#include "driver/interpreter.h"
+#include "driver/main_loop.h"
+#include "notation/emit.h"
+#include "notation/logfiles.h"
+#include "search/records.h"
+#include "search/time.h"
+
+ResignDrawSettings resign_draw;
+char alarm_char = 7;
+
+namespace {
+
+constexpr int kMatedSoon = -32753;       // mated within 14 plies
+constexpr int kMatedFarAway = -32468;    // below: a mate against the engine, found far away
+
+enum Decision { DecideNothing, DecideResign, DecideOffer };
+
+void SetResult(const char* text) {
+  const size_t length = strnlen(text, sizeof game.game_result - 1);
+  std::memcpy(game.game_result, text, length);
+  game.game_result[length] = 0;
+}
+
+// The bell belongs to the console: in xboard mode it would stand in front of a protocol line.
+void RingAlarm() {
+  if (alarm_char && !driver.xboard_mode) PrintDirect("%c", alarm_char);
+}
+
+bool PawnlessEqualEnding(const Position& p, int value, int draw) {
+  if (p.material_counts[white][pawn] || p.material_counts[black][pawn]) return false;
+  if (value != draw) return false;
+  if (p.material_counts[white][0] != 6 || p.material_counts[black][0] != 6) return false;
+  if (p.material_counts[white][bishop] == 0 && p.material_evaluation > 0) return false;
+  if (p.material_counts[black][bishop] == 0 && p.material_evaluation < 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
+  const Color side = game.side_to_move;
+  const int draw = side_draw_value[side];
+  Decision decision = PawnlessEqualEnding(block->position, value, draw) ? DecideOffer : DecideNothing;
+
+  if (time_control.move_increment > 200 || time_control.opponent_clock >= 3000) {
+    const int n = resign_draw.resign_threshold;
+    if (n != 0) {
+      if (value < kMatedSoon || (value > kMatedFarAway && value < -100 * n)) {
+        if (++resign_draw.resign_streak >= resign_draw.resign_repeat) decision = DecideResign;
+      } else {
+        resign_draw.resign_streak = 0;
+      }
+    }
+    if (std::abs(std::abs(value) - std::abs(draw)) < 2 && game.engine_moves_since_book > 3) {
+      if (++resign_draw.draw_streak >= resign_draw.draw_offer_repeat) {
+        resign_draw.draw_streak = 0;
+        decision = DecideOffer;
+      }
+    } else {
+      resign_draw.draw_streak = 0;
+    }
+  }
+
+  if (decision == DecideResign) {
+    if (driver.xboard_mode) EmitText(MessageAlways, "tellics resign\n");
+    RingAlarm();
+    if (game.engine_plays_white) {
+      EmitText(MessageAlways, "0-1 {White resigns}\n");
+      SetResult("0-1");
+    } else {
+      EmitText(MessageAlways, "1-0 {Black resigns}\n");
+      SetResult("1-0");
+    }
+  }
+  if (decision == DecideOffer && resign_draw.draw_offers_enabled) {
+    game.engine_offered_draw = 1;
+    if (driver.xboard_mode) {
+      EmitText(MessageAlways, "offer draw\n");
+    } else if (driver.ics_mode) {
+      EmitText(MessageAlways, "\n*draw\n");
+    } else {
+      EmitText(MessageGeneral, "\nI offer a draw.\n\n");
+      RingAlarm();
+    }
+  } else {
+    game.engine_offered_draw = 0;
+  }
+}
+
+void RecordPassMove() {
+  const int white_to_move = game.side_to_move == white;
+  const int due = 2 * game.current_move_number - white_to_move;  // number of the half-move now due
+  if (due >= 2 && game_history_stream) {
+    char word[16] = "";
+    std::fseek(game_history_stream, 10L * (due - 2), SEEK_SET);
+    if (std::fscanf(game_history_stream, "%9s", word) == 1 && std::strcmp(word, "pass") == 0) {
+      game.side_to_move ^= 1;
+      if (white_to_move) game.current_move_number--;
+      return;
+    }
+  }
+  if (game_history_stream) {
+    std::fseek(game_history_stream, 10L * (due - 1), SEEK_SET);
+    std::fprintf(game_history_stream, "%9s\n", "pass");
+    std::fflush(game_history_stream);
+  }
+  if (!white_to_move) game.current_move_number++;
+  game.side_to_move ^= 1;
+}
+
+CommandResult RunDrawCommand(SearchBlock*) {
+  if (input.word_count < 2) {
+    game.opponent_offered_draw = 1;
+    if (game.engine_offered_draw) {
+      EmitText(MessageAlways, "1/2-1/2 {Draw agreed}\n");
+      SetResult("1/2-1/2");
+    }
+    return CommandDone;
+  }
+  const char* word = input.words[1];
+  if (std::strcmp(word, "accept") == 0) {
+    resign_draw.draw_acceptance_enabled = 1;
+    EmitText(MessageGeneral, "accept draw offers\n");
+  } else if (std::strcmp(word, "decline") == 0) {
+    resign_draw.draw_acceptance_enabled = 0;
+    EmitText(MessageGeneral, "decline draw offers\n");
+  } else if (std::strcmp(word, "offer") == 0) {
+    resign_draw.draw_offers_enabled = 1;
+    EmitText(MessageGeneral, "offer draws\n");
+  } else if (std::strcmp(word, "nooffer") == 0) {
+    resign_draw.draw_offers_enabled = 0;
+    EmitText(MessageGeneral, "do not offer draws\n");
+  } else {
+    EmitText(MessageGeneral, "usage: draw accept|decline|offer|nooffer\n");
+  }
+  return CommandDone;
+}
+
+CommandResult RunResignCommand(SearchBlock*) {
+  if (input.word_count < 2) {
+    if (game.engine_plays_white) {
+      EmitText(MessageAlways, "result 1-0\n");
+      SetResult("1-0");
+    } else {
+      EmitText(MessageAlways, "result 0-1\n");
+      SetResult("0-1");
+    }
+    return CommandDone;
+  }
+  resign_draw.resign_threshold = std::atoi(input.words[1]);
+  if (input.word_count == 3) resign_draw.resign_repeat = std::atoi(input.words[2]);
+  if (resign_draw.resign_threshold != 0)
+    EmitText(MessageGeneral, "resign after %d consecutive moves with score < %d.\n", resign_draw.resign_repeat,
+             -resign_draw.resign_threshold);
+  else
+    EmitText(MessageGeneral, "disabled resignations.\n");
+  return CommandDone;
+}
+
+CommandResult RunResultCommand(SearchBlock*) {
+  // Split again keeping '/': the interpreter's split would cut "1/2-1/2" into three words.
+  input.word_count = SplitLine(input.command_line, input.words, " \t;=");
+  if (input.word_count < 2) return CommandDone;
+  const char* result = input.words[1];
+  // The book that would learn from the result is not part of this build.
+  if (std::strcmp(result, "1-0") == 0 || std::strcmp(result, "0-1") == 0 || std::strcmp(result, "1/2-1/2") == 0)
+    SetResult(result);
+  return CommandDone;
+}

@@ -1,0 +1,3 @@
+#include "driver/game_tags.h"
+
+GameTags game_tags;

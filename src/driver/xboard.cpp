@@ -1,0 +1,283 @@
+#include "driver/xboard.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "driver/draws.h"
+#include "driver/game_reset.h"
+#include "driver/game_tags.h"
+#include "driver/input.h"
+#include "driver/interpreter.h"
+#include "driver/startup.h"
+#include "notation/emit.h"
+#include "notation/logfiles.h"
+#include "notation/movetext.h"
+#include "platform/input.h"
+#include "search/parallel/parallel.h"
+#include "search/records.h"
+
+namespace {
+
+void ForgetExpectedLine() {
+  game.ponder_move = 0;
+  prior_pv.pathl = 0;
+  prior_pv.path_iteration = 0;
+}
+
+// The named side is to move and the engine waits for its move.
+CommandResult TakeSideToMove(Color side) {
+  if (SearchIsBusy()) return CommandNotNow;
+  ForgetExpectedLine();
+  if (game.side_to_move != side) RecordPassMove();
+  driver.force_mode = 0;
+  return CommandDone;
+}
+
+// "force <move>" at the console: the last half-move is replaced by another of the same side.
+CommandResult ReplaceLastMove(SearchBlock* block) {
+  if (input.word_count < 2) {
+    PrintDirect("usage:  force <move>\n");
+    return CommandDone;
+  }
+  char typed[kWordRoom];
+  std::snprintf(typed, sizeof typed, "%s", input.words[1]);
+  ForgetExpectedLine();
+  const int kept_number = game.current_move_number;
+  const Color kept_side = game.side_to_move;
+  const int last_number = kept_side == white ? kept_number - 1 : kept_number;
+  game.side_to_move ^= 1;
+  ResetToMoveNumber(block, last_number);
+  const Color mover = game.side_to_move;
+  MoveWord move = ParseMoveText(block, typed, 0, mover, 0, 0);
+  if (move) {
+    const char* text = FormatMoveText(block, move, 0, mover);
+    if (input.command_source != kStandardInputDescriptor) PrintDirect("%s\n", text);
+    if (game_history_stream) {
+      std::fseek(game_history_stream, 10L * (2L * (last_number - 1) + (mover == white ? 0 : 1)), SEEK_SET);
+      std::fprintf(game_history_stream, "%9s\n", text);
+      std::fflush(game_history_stream);
+    }
+    ApplyGameMove(block, move, mover);
+    prior_pv.pathl = 0;
+    prior_pv.path_iteration = 0;
+  } else if (input.command_source == kStandardInputDescriptor) {
+    PrintDirect("illegal move.\n");
+  }
+  game.current_move_number = kept_number;
+  game.side_to_move = kept_side;
+  return CommandDone;
+}
+
+bool IsCastlingText(const char* text) {
+  static const char* const kForms[] = {"O-O", "O-O-O", "0-0", "0-0-0", "o-o", "o-o-o"};
+  for (const char* form : kForms) {
+    size_t n = std::strlen(form);
+    if (std::strncmp(text, form, n) == 0 && (text[n] == 0 || std::strchr("+#!?", text[n]))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int ProcessorCountForGreeting() { return thread_limit < 1 ? 1 : thread_limit; }
+
+int LooksLikeMove(const char* text) {
+  if (IsCastlingText(text)) return 1;
+  size_t length = std::strlen(text);
+  if (length < 2 || length > 10) return 0;
+  if (!std::strchr("abcdefghKQRBNP", text[0])) return 0;
+  bool has_rank = false;
+  for (const char* c = text; *c; ++c) {
+    if (*c >= '1' && *c <= '8') has_rank = true;
+    if (!std::strchr("abcdefghKQRBNPqrbnkx12345678=+#-:!?", *c)) return 0;
+  }
+  return has_rank ? 1 : 0;
+}
+
+CommandResult RunStatusDotCommand(SearchBlock*) {
+  if (!driver.xboard_mode) return CommandNotRecognised;
+  PrintDirect("stat01: 0 0 0 0 0\n");
+  return CommandDone;
+}
+
+CommandResult RunAcceptedCommand(SearchBlock*) { return CommandDone; }
+
+CommandResult RunRejectedCommand(SearchBlock*) {
+  EmitText(MessageAlways, "ERROR.  feature %s rejected by xboard\n", input.words[1]);
+  return CommandDone;
+}
+
+CommandResult RunXboardOnlyCommand(SearchBlock*) {
+  return driver.xboard_mode ? CommandDone : CommandNotRecognised;
+}
+
+CommandResult RunBookReplyCommand(SearchBlock*) {
+  PrintDirect("\t%s\n\n", game.book_reply_text);
+  return driver.xboard_mode ? CommandDone : CommandNotRecognised;
+}
+
+CommandResult RunWhiteCommand(SearchBlock*) { return TakeSideToMove(white); }
+CommandResult RunBlackCommand(SearchBlock*) { return TakeSideToMove(black); }
+
+CommandResult RunEasyCommand(SearchBlock*) {
+  if (SearchIsBusy()) return CommandNotNow;
+  driver.ponder_enabled = 0;
+  EmitText(MessageGeneral, "pondering disabled.\n");
+  return CommandDone;
+}
+
+CommandResult RunHardCommand(SearchBlock*) {
+  driver.ponder_enabled = 1;
+  EmitText(MessageGeneral, "pondering enabled.\n");
+  return CommandDone;
+}
+
+CommandResult RunForceCommand(SearchBlock* block) {
+  if (SearchIsBusy()) return CommandStopSearch;
+  if (driver.xboard_mode) {
+    driver.force_mode = 1;
+    return CommandStopSearch;
+  }
+  return ReplaceLastMove(block);
+}
+
+CommandResult RunGoCommand(SearchBlock*) {
+  if (SearchIsBusy()) return CommandNotNow;
+  const char* mover_tag = game.side_to_move == white ? game_tags.white : game_tags.black;
+  if (std::strncmp(mover_tag, "Morvik", 6) != 0) {
+    char kept[kTagRoom];
+    std::memcpy(kept, game_tags.white, sizeof kept);
+    std::memcpy(game_tags.white, game_tags.black, sizeof kept);
+    std::memcpy(game_tags.black, kept, sizeof kept);
+  }
+  driver.force_mode = 0;
+  return CommandMoveNow;
+}
+
+CommandResult RunHintCommand(SearchBlock*) {
+  if (game.hint_text[0]) PrintDirect("Hint: %s\n", game.hint_text);
+  return CommandDone;
+}
+
+CommandResult RunNewCommand(SearchBlock*) {
+  driver.new_game_requested = 1;
+  if (SearchIsBusy()) return CommandStopSearch;
+  // Idle worker threads are told to quit by the parallel search when it starts the next search.
+  if (thread_limit != 0) EmitText(MessageGeneral, "parallel threads terminated.\n");
+  ResetForNewGame(0);
+  return CommandStopSearch;
+}
+
+CommandResult RunPingCommand(SearchBlock*) {
+  if (driver.searching_ponder) {
+    EmitText(MessageAlways, "pong %s\n", input.words[1]);
+  } else {
+    driver.ping_pending = std::atoi(input.words[1]);
+  }
+  return CommandDone;
+}
+
+CommandResult RunPlayotherCommand(SearchBlock*) {
+  driver.force_mode = 0;
+  return CommandDone;
+}
+
+CommandResult RunPonderCommand(SearchBlock* block) {
+  if (SearchIsBusy()) return CommandNotNow;
+  if (input.word_count < 2) {
+    PrintDirect("usage:  ponder off|on|<move>\n");
+    return CommandDone;
+  }
+  const char* word = input.words[1];
+  if (std::strcmp(word, "on") == 0) return RunHardCommand(block);
+  if (std::strcmp(word, "off") == 0) {
+    driver.ponder_enabled = 0;
+    EmitText(MessageGeneral, "pondering disabled.\n");
+    return CommandDone;
+  }
+  game.ponder_move = ParseMoveText(block, input.words[1], 0, game.side_to_move, 0, 0);
+  prior_pv.pathl = 0;
+  prior_pv.path_iteration = 0;
+  return CommandDone;
+}
+
+CommandResult RunPostCommand(SearchBlock*) {
+  driver.post_enabled = 1;
+  return CommandDone;
+}
+
+CommandResult RunNopostCommand(SearchBlock*) {
+  driver.post_enabled = 0;
+  return CommandDone;
+}
+
+CommandResult RunProtoverCommand(SearchBlock*) {
+  const int version = std::atoi(input.words[1]);
+  if (version < 1 || version > 3) {
+    EmitText(MessageAlways, "ERROR, bogus xboard protocol version received.\n");
+    return CommandDone;
+  }
+  if (version == 1) return CommandDone;
+  EmitText(MessageAlways, "feature ping=1 setboard=1 san=1 time=1 draw=1\n");
+  EmitText(MessageAlways, "feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
+  EmitText(MessageAlways, "feature myname=\"Morvik-%s\" name=1\n", kVersionText);
+  EmitText(MessageAlways, "feature playother=1 colors=0\n");
+  EmitText(MessageAlways, "feature variants=\"normal,nocastle\"\n");
+  EmitText(MessageAlways, "feature done=1\n");
+  driver.done_feature_sent = 1;
+  return CommandDone;
+}
+
+CommandResult RunUndoCommand(SearchBlock* block) {
+  if (SearchIsBusy()) return CommandNotNow;
+  if (game.side_to_move == white && game.current_move_number == 1) return CommandDone;
+  game.side_to_move ^= 1;
+  if (game.side_to_move == black) game.current_move_number--;
+  ResetToMoveNumber(block, game.current_move_number);
+  return CommandDone;
+}
+
+CommandResult RunRemoveCommand(SearchBlock* block) {
+  if (SearchIsBusy()) return CommandNotNow;
+  game.current_move_number--;
+  ResetToMoveNumber(block, game.current_move_number);
+  return CommandDone;
+}
+
+// The engine plays normal chess whatever variant is named, and waits for "go" to move.
+CommandResult RunVariantCommand(SearchBlock*) {
+  if (SearchIsBusy()) return CommandNotNow;
+  PrintDirect("command=[%s]\n", input.command_line);
+  return CommandDone;
+}
+
+CommandResult RunWildCommand(SearchBlock* block) {
+  if (input.word_count < 2) {
+    PrintDirect("usage:  wild <value>\n");
+    return CommandDone;
+  }
+  if (std::atoi(input.words[1]) == 7) {
+    std::snprintf(input.command_line, sizeof input.command_line, "setboard 4k/5ppp/////PPP/3K/ w");
+    ExecuteCommand(block);
+    return CommandDone;
+  }
+  PrintDirect("sorry, only wild7 implemented at present\n");
+  return CommandDone;
+}
+
+CommandResult RunXboardCommand(SearchBlock*) {
+  if (driver.xboard_mode) return CommandDone;
+  std::signal(SIGINT, SIG_IGN);
+  driver.xboard_mode = 1;
+  verbosity_mask &= 0xF40;
+  ansi_highlight = 0;
+  PrintDirect("\n");
+  PrintDirect("tellicsnoalias set 1 Morvik v%s (%d cpus)\n", kVersionText, ProcessorCountForGreeting());
+  PrintDirect("tellicsnoalias kibitz Hello from Morvik v%s! (%d cpus)\n", kVersionText, ProcessorCountForGreeting());
+  return CommandDone;
+}
+
+CommandResult RunQuestionCommand(SearchBlock*) { return CommandDone; }
