@@ -1,0 +1,185 @@
+// Morvik under the real graphical interface: xboard, on a virtual X display, plays a short
+// match of Morvik against fairymax. The games must end with results, every move of the saved
+// PGN must be legal, and xboard's log must show no rejected move, no protocol error and no
+// loss on time by Morvik.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "board/board.h"
+#include "notation/movetext.h"
+#include "support/fen_setup.h"
+
+namespace {
+
+const char* const kXboard = "/usr/games/xboard";
+const char* const kFairymax = "/usr/games/fairymax";
+
+bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+// The first of the directories of PATH (and the usual ones) that holds name, or "".
+std::string FindProgram(const std::string& name) {
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  path += ":/usr/bin:/bin:/usr/games";
+  std::stringstream dirs(path);
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && Executable(dir + "/" + name)) return dir + "/" + name;
+  return "";
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+struct PgnGame {
+  std::string white, black, result, movetext;
+};
+
+std::string TagValue(const std::string& line) {
+  size_t open = line.find('"'), close = line.rfind('"');
+  return open == std::string::npos || close <= open ? "" : line.substr(open + 1, close - open - 1);
+}
+
+std::vector<PgnGame> ReadPgnGames(const std::string& text) {
+  std::vector<PgnGame> games;
+  std::stringstream lines(text);
+  bool in_moves = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("[Event ", 0) == 0) {
+      games.emplace_back();
+      in_moves = false;
+    }
+    if (games.empty()) continue;
+    PgnGame& game = games.back();
+    if (line.rfind("[", 0) == 0) {
+      if (line.rfind("[White ", 0) == 0) game.white = TagValue(line);
+      if (line.rfind("[Black ", 0) == 0) game.black = TagValue(line);
+      if (line.rfind("[Result ", 0) == 0) game.result = TagValue(line);
+      continue;
+    }
+    if (!line.empty()) in_moves = true;
+    if (in_moves) game.movetext += line + "\n";
+  }
+  return games;
+}
+
+// The SAN tokens of a movetext, without comments, variations, move numbers and the result.
+std::vector<std::string> MoveTokens(const std::string& movetext, std::string* comments) {
+  std::string plain;
+  int braces = 0, parentheses = 0;
+  for (char c : movetext) {
+    if (c == '{') braces++;
+    else if (c == '}') braces--;
+    else if (braces) *comments += c;
+    else if (c == '(') parentheses++;
+    else if (c == ')') parentheses--;
+    else if (!parentheses) plain += c;
+  }
+  std::vector<std::string> tokens;
+  std::stringstream words(plain);
+  for (std::string word; words >> word;) {
+    if (word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*") continue;
+    size_t start = word.find_first_not_of("0123456789.");
+    if (start == std::string::npos) continue;
+    word = word.substr(start);
+    tokens.push_back(word);
+  }
+  return tokens;
+}
+
+// Plays the tokens from the start position; returns the first that is no legal move, or "".
+std::string FirstIllegalMove(const std::vector<std::string>& tokens) {
+  ResetGameForTest();
+  SearchBlock* root = RootBlock();
+  Color side = white;
+  for (const std::string& token : tokens) {
+    char text[kMoveTextLimit + 1];
+    std::snprintf(text, sizeof text, "%s", token.c_str());
+    MoveWord move = ParseMoveText(root, text, 0, side, 1, 0);
+    if (!move) return token;
+    ApplyGameMove(root, move, side);
+    side ^= 1;
+  }
+  return "";
+}
+
+// The command prefix that gives xboard a display, or "" when none can be had.
+std::string DisplayPrefix() {
+  std::string xvfb_run = FindProgram("xvfb-run");
+  if (!xvfb_run.empty()) return xvfb_run + " -a ";
+  std::string xvfb = FindProgram("Xvfb");
+  if (!xvfb.empty()) {
+    // A private server on a display number of our own, ended with the command.
+    return "sh -c '" + xvfb + " :97 -nolisten tcp >/dev/null 2>&1 & server=$!; sleep 2; DISPLAY=:97 \"$@\"; status=$?; "
+           "kill $server; exit $status' xboard-run ";
+  }
+  if (std::getenv("DISPLAY")) return "";
+  return "none";
+}
+
+TEST(Interface, XboardPlaysAShortMatchAgainstFairymax) {
+  const std::string prefix = DisplayPrefix();
+  if (prefix == "none") GTEST_SKIP() << "no X display server: neither xvfb-run, Xvfb nor DISPLAY is available";
+  ASSERT_TRUE(Executable(kXboard)) << kXboard << " is missing: run .ci/install-deps (Debian package xboard)";
+  ASSERT_TRUE(Executable(kFairymax)) << kFairymax << " is missing: run .ci/install-deps (Debian package fairymax)";
+
+  char pattern[] = "/tmp/morvik_xboard_XXXXXX";
+  const std::string directory = mkdtemp(pattern);
+  const std::string pgn = directory + "/games.pgn";
+  const std::string debug = directory + "/xboard.debug";
+  // HOME in the run directory keeps xboard's saved settings out of the user's own.
+  const std::string command = "cd " + directory + " && HOME=" + directory + " timeout 600 " + prefix + kXboard +
+                              " -fcp " + MORVIK_BINARY + " -fd " + directory + " -scp " + kFairymax +
+                              " -mg 2 -tc 0:30 -sgf " + pgn + " -xexit -saveSettingsOnExit false -debug" +
+                              " -nameOfDebugFile " + debug + " > " + directory + "/xboard.out 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << command << "\n" << ReadWhole(directory + "/xboard.out").substr(0, 4000);
+
+  const std::vector<PgnGame> games = ReadPgnGames(ReadWhole(pgn));
+  ASSERT_EQ(games.size(), 2u) << ReadWhole(pgn);
+  for (const PgnGame& game : games) {
+    SCOPED_TRACE(game.white + " - " + game.black);
+    EXPECT_TRUE(game.result == "1-0" || game.result == "0-1" || game.result == "1/2-1/2") << game.result;
+    std::string comments;
+    const std::vector<std::string> tokens = MoveTokens(game.movetext, &comments);
+    EXPECT_GT(tokens.size(), 2u) << game.movetext;
+    EXPECT_EQ(FirstIllegalMove(tokens), "") << game.movetext;
+    EXPECT_EQ(comments.find("Forfeit"), std::string::npos) << comments;
+    const bool morvik_white = game.white.rfind("Morvik", 0) == 0;
+    const bool morvik_black = game.black.rfind("Morvik", 0) == 0;
+    EXPECT_TRUE(morvik_white != morvik_black);
+    const char* morvik_flag = morvik_white ? "White's flag fell" : "Black's flag fell";
+    const char* opponent_wins = morvik_white ? "Black wins on time" : "White wins on time";
+    EXPECT_EQ(comments.find(morvik_flag), std::string::npos) << comments;
+    EXPECT_EQ(comments.find(opponent_wins), std::string::npos) << comments;
+  }
+
+  // Morvik is xboard's first program: its lines are logged as "<first : ...".
+  const std::string log = ReadWhole(debug);
+  ASSERT_FALSE(log.empty());
+  std::stringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("<first : ");
+    if (at == std::string::npos) continue;
+    const std::string said = line.substr(at + 9);
+    EXPECT_NE(said.rfind("Illegal move", 0), 0u) << line;
+    EXPECT_NE(said.rfind("Error", 0), 0u) << line;
+  }
+  EXPECT_EQ(log.find("Forfeit"), std::string::npos);
+  EXPECT_NE(log.find("<first : move "), std::string::npos);
+
+  std::error_code ignored;
+  if (!HasFailure()) std::filesystem::remove_all(directory, ignored);
+}
+
+}  // namespace
