@@ -159,6 +159,11 @@ void RunAnalysisMode() {
   for (;;) {
     if (search) SearchForAnalysis(root);
     search = true;
+    // The mode reads the lines now, so it answers the pings the main loop would have.
+    if (driver.ping_pending) {
+      EmitText(MessageAlways, "pong %d\n", driver.ping_pending);
+      driver.ping_pending = 0;
+    }
     PromptForAnalysis();
     if (!NextAnalysisLine()) break;
     driver.search_input_state = InputNone;

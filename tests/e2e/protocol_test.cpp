@@ -1,0 +1,278 @@
+// Scripted xboard sessions through the real binary: the handshake, pings, sides and
+// take-backs, moving at once, pondering, analysis, edit mode, claims and resignation.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine_process.h"
+
+namespace {
+
+const std::string kGreeting =
+    "\ntellicsnoalias set 1 Morvik v22.8 QX (1 cpus)\n"
+    "tellicsnoalias kibitz Hello from Morvik v22.8 QX! (1 cpus)\n";
+const std::string kFeatures =
+    "feature ping=1 setboard=1 san=1 time=1 draw=1\n"
+    "feature sigint=0 sigterm=0 reuse=1 analyze=1\n"
+    "feature myname=\"Morvik-22.8 QX\" name=1\n"
+    "feature playother=1 colors=0\n"
+    "feature variants=\"normal,nocastle\"\n"
+    "feature done=1\n";
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+// An engine in xboard mode after the handshake, its output read so far.
+struct XboardSession {
+  EngineProcess engine{EngineWith()};
+
+  explicit XboardSession(const std::string& setup = "") {
+    engine.ReadThrough("White(1): ");
+    engine.Send("xboard");
+    engine.Send("protover 2");
+    engine.ReadThrough("feature done=1\n");
+    if (!setup.empty()) Send(setup);
+  }
+
+  // Sends each line of text.
+  void Send(const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      engine.Send(text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+
+  // The position as "savepos" writes it (placement, side, castling, en passant).
+  std::string Position() {
+    engine.Send("savepos");
+    std::string text = engine.ReadThrough("FEN save complete.\n");
+    size_t at = text.rfind("setboard ");
+    if (at == std::string::npos) return text;
+    size_t end = text.find('\n', at);
+    return text.substr(at + 9, end - at - 9);
+  }
+
+  // Waits until every line sent so far has been handled.
+  std::string Sync(int number) {
+    engine.Send("ping " + std::to_string(number));
+    return engine.ReadThrough("pong " + std::to_string(number) + "\n");
+  }
+
+  // The SAN of the engine's next move.
+  std::string NextMove() {
+    engine.ReadThrough("move ");
+    std::string rest = engine.ReadThrough("\n");
+    return rest.substr(0, rest.size() - 1);
+  }
+};
+
+TEST(Protocol, HandshakeSendsTheFeatureBlockOnceAndGreetsOnce) {
+  EngineProcess engine(EngineWith());
+  engine.ReadThrough("White(1): ");
+  engine.Send("xboard");
+  engine.Send("protover 2");
+  engine.Send("ping 5");
+  EXPECT_EQ(engine.ReadThrough("pong 5\n"), kGreeting + kFeatures + "pong 5\n");
+
+  // A second "xboard" greets no more; versions outside 1..3 are refused, 1 says nothing.
+  engine.Send("xboard");
+  engine.Send("protover 4");
+  engine.Send("protover 0");
+  engine.Send("protover 1");
+  engine.Send("ping 6");
+  EXPECT_EQ(engine.ReadThrough("pong 6\n"),
+            "ERROR, bogus xboard protocol version received.\n"
+            "ERROR, bogus xboard protocol version received.\n"
+            "pong 6\n");
+  EXPECT_EQ(engine.Finish(), 0);
+  EXPECT_EQ(Count(engine.Output(), "feature done=1"), 1u);
+}
+
+TEST(Protocol, FeatureDoneComesOnceWithoutProtover) {
+  EngineProcess engine(EngineWith({"xboard"}));
+  engine.Send("ping 1");
+  engine.ReadThrough("pong 1\n");
+  EXPECT_EQ(engine.Finish(), 0);
+  EXPECT_EQ(Count(engine.Output(), "feature done=0\n"), 1u);
+  EXPECT_EQ(Count(engine.Output(), "feature done=1\n"), 1u);
+  EXPECT_LT(engine.Output().find("feature done=0"), engine.Output().find("feature done=1"));
+}
+
+TEST(Protocol, PongFollowsTheMoveOfARunningSearch) {
+  XboardSession session("new\neasy\nst 1\nforce\ne2e4\ngo\nping 7");
+  std::string text = session.engine.ReadThrough("pong 7\n");
+  EXPECT_NE(text.find("move "), std::string::npos) << text;
+  EXPECT_LT(text.find("move "), text.find("pong 7")) << text;
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
+TEST(Protocol, PingIsAnsweredAtOnceWhilePondering) {
+  // The ponder search has no depth limit: only an answer given during it can come back.
+  XboardSession session("new\npost\nst 2\ne2e4");
+  session.NextMove();
+  session.engine.ReadThrough("Hint: ");
+  session.engine.Send("ping 8");
+  session.engine.ReadThrough("pong 8\n");
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
+TEST(Protocol, ForceGoPlayotherUndoAndRemoveChangeTheGameAsAsked) {
+  XboardSession session("new\neasy\nsd 2\nforce\ne2e4\ne7e5\ng1f3");
+  EXPECT_EQ(session.Position(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -");
+  session.Send("undo");
+  EXPECT_EQ(session.Position(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -");
+  session.Send("remove");
+  EXPECT_EQ(session.Position(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  session.Send("remove");  // at move 1 the position stays
+  EXPECT_EQ(session.Position(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  session.Send("undo");  // and so does it for "undo"
+  EXPECT_EQ(session.Position(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+
+  // In force mode moves are only recorded; "go" makes the engine move for the side to move.
+  session.Send("d2d4");
+  std::string recorded = session.Sync(1);
+  EXPECT_EQ(recorded.find("move "), std::string::npos) << recorded;
+  session.Send("go");
+  session.NextMove();
+  EXPECT_NE(session.Position().find(" w "), std::string::npos);
+
+  // "playother": the engine takes the side not to move and answers the opponent's move.
+  session.Send("force\nnew\nforce\ne2e4\nplayother");
+  std::string waiting = session.Sync(2);
+  EXPECT_EQ(waiting.find("move "), std::string::npos) << waiting;
+  session.Send("e7e5");
+  session.NextMove();
+  EXPECT_NE(session.Position().find(" b "), std::string::npos);
+
+  // "white": White is to move and the engine plays Black; after the opponent's move it replies.
+  session.Send("new\nforce\nd2d4\nwhite");
+  EXPECT_NE(session.Position().find(" w "), std::string::npos);
+  session.Send("e2e4");
+  session.NextMove();
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
+TEST(Protocol, ForceDuringTheEnginesSearchStopsItWithoutAMove) {
+  XboardSession session("new\neasy\npost\nst 30\nforce\ne2e4\ngo");
+  session.engine.ReadThrough("\t");  // the search is under way
+  session.Send("force");
+  std::string text = session.Sync(3);
+  EXPECT_EQ(text.find("move "), std::string::npos) << text;
+  EXPECT_EQ(session.Position(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
+TEST(Protocol, QuestionMarkMakesTheEngineMoveAtOnce) {
+  // The engine may think for a minute; the test's deadline is far shorter.
+  XboardSession session("new\neasy\npost\nst 60\nforce\ne2e4\ngo");
+  session.engine.ReadThrough("\t");
+  session.Send("?");
+  session.NextMove();
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
+TEST(Protocol, PonderHitKeepsTheSearchAndAPonderMissStartsAnother) {
+  for (bool hit : {true, false}) {
+    SCOPED_TRACE(hit ? "hit" : "miss");
+    XboardSession session("new\npost\nst 2\ne2e4");
+    session.NextMove();
+    session.engine.ReadThrough("Hint: ");
+    std::string hint = session.engine.ReadThrough("\n");
+    hint.pop_back();
+    std::string reply = hit ? hint : (hint == "a3" ? "h3" : "a3");
+    session.Send(reply);
+    session.NextMove();
+    session.Sync(4);
+    EXPECT_EQ(session.engine.Finish(), 0);
+    std::string log = session.engine.ReadFile("log.001");
+    EXPECT_EQ(log.find("predicted move made.") != std::string::npos, hit) << reply << " against " << hint;
+  }
+}
+
+TEST(Protocol, UnknownWordsAndIllegalMovesAreToldApart) {
+  XboardSession session("new\nforce\nfoo\ne5\nvariant normal");
+  std::string text = session.Sync(5);
+  EXPECT_NE(text.find("Error (unknown command): foo\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Illegal move: e5\n"), std::string::npos) << text;
+  // "variant" only reports; the engine does not move.
+  session.Send("playother\nvariant normal");
+  text = session.Sync(6);
+  EXPECT_NE(text.find("command=[variant normal]\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("move "), std::string::npos) << text;
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
+TEST(Protocol, AnalysisAnswersTheStatusRequestAndAnEmptyLineChangesNothing) {
+  XboardSession session("new\nanalyze\n.");
+  std::string text = session.engine.ReadThrough("stat01: ");
+  std::string status = session.engine.ReadThrough("\n");
+  int elapsed = -1, iteration = -1, left = -1, total = -1;
+  unsigned long long nodes = 0;
+  ASSERT_EQ(std::sscanf(status.c_str(), "%d %llu %d %d %d", &elapsed, &nodes, &iteration, &left, &total), 5) << status;
+  EXPECT_EQ(total, 20);
+  EXPECT_LE(left, total);
+  EXPECT_GE(iteration, 1);
+  EXPECT_NE(text.find("Analyze Mode: type \"exit\" to terminate.\n"), std::string::npos);
+
+  session.Send("exit");
+  session.engine.ReadThrough("analyze complete.\n");
+
+  // With a depth limit each search ends and the mode waits for the next line.
+  session.Send("sd 3\nanalyze\ne2e4\nping 9");
+  session.engine.ReadThrough("pong 9\n");
+  session.Send("\nexit");
+  session.engine.ReadThrough("analyze complete.\n");
+  EXPECT_EQ(session.Position(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
+TEST(Protocol, EndOfInputEndsPonderingAndAnalysis) {
+  {
+    XboardSession session("new\npost\nst 2\ne2e4");
+    session.NextMove();
+    session.engine.ReadThrough("Hint: ");
+    EXPECT_EQ(session.engine.Finish(), 0);
+  }
+  {
+    XboardSession session("new\nanalyze\n.");
+    session.engine.ReadThrough("stat01: ");
+    EXPECT_EQ(session.engine.Finish(), 0);
+  }
+}
+
+TEST(Protocol, EditModeTakesRealSquaresOnlyAndDerivesCastling) {
+  XboardSession session("new\nforce\nedit\n#\nKe1\nRa1\nRh1\nPa9\nPi1\nQz4\nc\nke8\nrh8\npe7\n.");
+  std::string text = session.Sync(7);
+  EXPECT_NE(text.find("unrecognized square Pa9\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("unrecognized square Pi1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("unrecognized square Qz4\n"), std::string::npos) << text;
+  EXPECT_EQ(session.Position(), "4k2r/4p3/8/8/8/8/8/R3K2R w KQk -");
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
+TEST(Protocol, DrawClaimOfTheEnginesMoveFollowsTheMoveLine) {
+  // The engine's only move, Kh8, brings the position about for the third time.
+  XboardSession session("new\neasy\nsd 2\nforce\nsetboard 7k/5K2/R7/8/8/8/8/8 w - -\n"
+                        "Rb6\nKh7\nRa6\nKh8\nRb6\nKh7\nRa6\ngo");
+  std::string text = session.engine.ReadThrough("1/2-1/2 {Drawn by 3-fold repetition}\n");
+  EXPECT_NE(text.find("move Kh8\n1/2-1/2 {Drawn by 3-fold repetition}\n"), std::string::npos) << text;
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
+TEST(Protocol, EngineResignsAfterARunOfLostScores) {
+  // Two losing searches in a row are enough here; the run itself is counted in the unit tests.
+  XboardSession session("new\neasy\nsd 3\nresign 9 2\nforce\nsetboard 4k3/8/8/8/8/8/QQ6/4K3 b - -\ngo");
+  session.NextMove();
+  session.Send("Qa7");
+  std::string text = session.engine.ReadThrough("1-0 {Black resigns}\n");
+  EXPECT_NE(text.find("tellics resign\n1-0 {Black resigns}\n"), std::string::npos) << text;
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
+}  // namespace
