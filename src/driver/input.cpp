@@ -109,11 +109,15 @@ int TakeInputLine(int blocking, char* destination, int room) {
   return CutPendingLine(destination, room);
 }
 
-int InputWaiting() {
+int InputCanBePolled() {
   // Standard input stays what it was at start-up, so the terminal test is made once.
   static const int input_is_terminal = DescriptorIsTerminal(kStandardInputDescriptor);
   if (!driver.xboard_mode && !driver.ics_mode && !input_is_terminal) return 0;
-  if (driver.batch_enabled) return 0;
+  return driver.batch_enabled ? 0 : 1;
+}
+
+int InputWaiting() {
+  if (!InputCanBePolled()) return 0;
   if (PendingHoldsNewline()) return 1;
   return DescriptorHasInput(kStandardInputDescriptor);
 }

@@ -30,6 +30,8 @@ int FillInputBuffer();
 // Moves the first complete line of pending_input into destination (room bytes).
 // Blocking: 1, or -1 at the end of input. Polling: 1, or 0 when no complete line is there.
 int TakeInputLine(int blocking, char* destination, int room = kCommandLineRoom);
+// 0 when a search never looks at input: a console run fed from a file, or "batch on".
+int InputCanBePolled();
 // Non-zero when input is waiting, without blocking.
 int InputWaiting();
 void DiscardPendingInput();

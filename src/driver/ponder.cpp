@@ -208,6 +208,8 @@ int HandleOneLine(SearchBlock* root, int ply) {
 PonderResult ThinkOnOpponentTime(Color side) {
   SearchBlock* root = RootBlock();
   if (!driver.ponder_enabled || driver.force_mode || game.game_ended || InputWaiting()) return PonderSkipped;
+  // A ponder search ends only through input: where input is never polled it would not end.
+  if (!InputCanBePolled()) return PonderSkipped;
   const int kept_number = game.current_move_number;
   std::snprintf(game.hint_text, sizeof game.hint_text, "none");
   root->ply_state[1] = root->ply_state[0];

@@ -63,11 +63,16 @@ CommandResult ReplaceLastMove(SearchBlock* block) {
     ApplyGameMove(block, move, mover);
     prior_pv.pathl = 0;
     prior_pv.path_iteration = 0;
-  } else if (input.command_source == kStandardInputDescriptor) {
-    PrintDirect("illegal move.\n");
+    game.current_move_number = kept_number;
+    game.side_to_move = kept_side;
+    return CommandDone;
   }
+  if (input.command_source == kStandardInputDescriptor) PrintDirect("illegal move.\n");
+  // The game history still holds the move that was to be replaced: replaying it puts the
+  // game back as it was.
   game.current_move_number = kept_number;
   game.side_to_move = kept_side;
+  ResetToMoveNumber(block, kept_number);
   return CommandDone;
 }
 

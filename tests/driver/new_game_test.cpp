@@ -4,10 +4,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "driver/draws.h"
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
+#include "notation/variation.h"
 #include "support/fen_setup.h"
 
 namespace {
@@ -46,6 +48,38 @@ TEST(ResetForNewGame, OpensTheNextLogPairOnlyAfterAMove) {
   std::snprintf(log_dir, sizeof log_dir, ".");
   next_log_number = 0;
   std::filesystem::remove_all(directory);
+}
+
+TEST(ResetForNewGame, PutsBackTheSettingsRecordedAfterStartup) {
+  ResetGameForTest();
+  game.moved_since_new_game = 0;
+  resign_draw = ResignDrawSettings{};
+  resign_draw.resign_threshold = 6;
+  resign_draw.draw_offer_repeat = 4;
+  kibitz_level = 0;
+  ResetForNewGame(1);
+
+  // A game's own changes last for that game only.
+  resign_draw.resign_threshold = 2;
+  resign_draw.resign_repeat = 1;
+  resign_draw.draw_offer_repeat = 9;
+  resign_draw.draw_acceptance_enabled = 0;
+  resign_draw.resign_streak = 3;
+  resign_draw.draw_streak = 2;
+  kibitz_level = 4;
+  std::snprintf(game.game_result, sizeof game.game_result, "1-0");
+  testing::internal::CaptureStdout();
+  ResetForNewGame(0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(resign_draw.resign_threshold, 6);
+  EXPECT_EQ(resign_draw.resign_repeat, 5);
+  EXPECT_EQ(resign_draw.draw_offer_repeat, 4);
+  EXPECT_EQ(resign_draw.draw_acceptance_enabled, 1);
+  EXPECT_EQ(resign_draw.resign_streak, 0);
+  EXPECT_EQ(resign_draw.draw_streak, 0);
+  EXPECT_EQ(kibitz_level, 0);
+  EXPECT_STREQ(game.game_result, "*");
+  resign_draw = ResignDrawSettings{};
 }
 
 }  // namespace

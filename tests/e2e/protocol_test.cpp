@@ -275,4 +275,22 @@ TEST(Protocol, EngineResignsAfterARunOfLostScores) {
   EXPECT_EQ(session.engine.Finish(), 0);
 }
 
+TEST(Console, ForceReplacesTheLastHalfMoveOfTheOtherSide) {
+  EngineProcess engine(EngineWith());
+  engine.ReadThrough("White(1): ");
+  engine.Send("sd 2");
+  engine.ReadThrough("White(1): ");
+  engine.Send("e2e4");
+  engine.ReadThrough("White(2): ");
+  engine.Send("force a7a6");
+  engine.ReadThrough("White(2): ");
+  engine.Send("force e7e9");
+  EXPECT_NE(engine.ReadThrough("White(2): ").find("illegal move.\n"), std::string::npos);
+  engine.Send("savepos");
+  std::string text = engine.ReadThrough("FEN save complete.\n");
+  EXPECT_NE(text.find("setboard rnbqkbnr/1ppppppp/p7/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
 }  // namespace
