@@ -272,6 +272,8 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
   if (ponder_result == PonderFinished && opponent_move && SameMove(opponent_move, game.ponder_move)) {
     stands = true;
     if (!game.book_move_chosen) game.predicted_moves++;
+    // The search ended before the opponent moved: it cost the engine's clock nothing.
+    thinking_started_at = thinking_ended_at = line_received_at;
   }
   game.ponder_move = 0;
   while (!SearchEngineMove(root, side, stands)) {
