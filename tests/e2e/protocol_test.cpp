@@ -158,7 +158,7 @@ TEST(Protocol, ForceGoPlayotherUndoAndRemoveChangeTheGameAsAsked) {
   EXPECT_EQ(session.engine.Finish(), 0);
 }
 
-TEST(Protocol, ForceDuringTheEnginesSearchStopsItWithoutAMove) {
+TEST(Protocol, ForceOrNewDuringTheEnginesSearchStopsItWithoutAMove) {
   XboardSession session("new\neasy\npost\nst 30\nforce\ne2e4\ngo");
   session.engine.ReadThrough("\t");  // the search is under way
   session.Send("force");
@@ -166,6 +166,15 @@ TEST(Protocol, ForceDuringTheEnginesSearchStopsItWithoutAMove) {
   EXPECT_EQ(text.find("move "), std::string::npos) << text;
   EXPECT_EQ(session.Position(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
   EXPECT_EQ(session.engine.Finish(), 0);
+
+  // "new" likewise: the search ends without a move and the new game starts.
+  XboardSession again("new\neasy\npost\nst 30\nforce\ne2e4\ngo");
+  again.engine.ReadThrough("\t");
+  again.Send("new");
+  text = again.Sync(3);
+  EXPECT_EQ(text.find("move "), std::string::npos) << text;
+  EXPECT_EQ(again.Position(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(again.engine.Finish(), 0);
 }
 
 TEST(Protocol, QuestionMarkMakesTheEngineMoveAtOnce) {
