@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "driver/state.h"
 #include "eval/pawn_cache.h"
@@ -344,86 +346,74 @@ TEST(TableSizeText, SizeWordsAndBucketBits) {
   EXPECT_STREQ(FormatTableSize(size_t{48} << 20), "  48M");
 }
 
+// The words of one command line, run with its output captured.
+std::string RunCaptured(int (*command)(int, const char* const*), std::initializer_list<const char*> words,
+                        int* result = nullptr) {
+  std::vector<const char*> list(words);
+  int answer = 0;
+  std::string text = test_support::OutputOf([&] { answer = command(static_cast<int>(list.size()), list.data()); });
+  if (result) *result = answer;
+  return text;
+}
+
 TEST_F(TranspositionTest, HashCommandSizesRefusesAndSurvivesAFailedAllocation) {
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hash", "64M"};
-    EXPECT_EQ(RunHashCommand(2, words), CommandDone);
-    EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
-    EXPECT_EQ(hash_tables.tt_bucket_bits, 20);
-    EXPECT_EQ(hash_tables.tt_bucket_mask, (uint64_t{1} << 20) - 1);
-    EXPECT_EQ(hash_tables.tt_bytes, size_t{48} << 20);
-    EXPECT_EQ(out.Text(), "hash table memory =   48M bytes.\n");
-  }
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hash", "40K"};
-    RunHashCommand(2, words);
-    EXPECT_EQ(out.Text(), "ERROR.  Minimum hash table size is 48K bytes.\n");
-    EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
-  }
-  {
-    TranspositionBucket* kept = hash_tables.tt_base;
-    Store(kKeyA, 1, 8, BoundExact, 10, kMoveA);
-    allocate_table_storage = RefuseStorage;
-    test_support::CapturedStdout out;
-    const char* words[] = {"hash", "1G"};
-    RunHashCommand(2, words);
-    allocate_table_storage = saved_source_;
-    EXPECT_EQ(out.Text(), "malloc() failed, not enough memory.\nhash table memory =   48M bytes.\n");
-    EXPECT_EQ(hash_tables.tt_base, kept);
-    EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
-    EXPECT_EQ(Probe(kKeyA, 1, 8, 0, 100).result, ProbeExactValue);
-  }
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hash"};
-    RunHashCommand(1, words);
-    EXPECT_EQ(out.Text(), "hash table memory =   48M bytes.\n");
-  }
+  int result = 0;
+  EXPECT_EQ(RunCaptured(RunHashCommand, {"hash", "64M"}, &result), "hash table memory =   48M bytes.\n");
+  EXPECT_EQ(result, CommandDone);
+  EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
+  EXPECT_EQ(hash_tables.tt_bucket_bits, 20);
+  EXPECT_EQ(hash_tables.tt_bucket_mask, (uint64_t{1} << 20) - 1);
+  EXPECT_EQ(hash_tables.tt_bytes, size_t{48} << 20);
+
+  EXPECT_EQ(RunCaptured(RunHashCommand, {"hash", "40K"}), "ERROR.  Minimum hash table size is 48K bytes.\n");
+  EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
+
+  // A failed allocation keeps the table and its entries.
+  TranspositionBucket* kept = hash_tables.tt_base;
+  Store(kKeyA, 1, 8, BoundExact, 10, kMoveA);
+  allocate_table_storage = RefuseStorage;
+  EXPECT_EQ(RunCaptured(RunHashCommand, {"hash", "1G"}),
+            "malloc() failed, not enough memory.\nhash table memory =   48M bytes.\n");
+  allocate_table_storage = saved_source_;
+  EXPECT_EQ(hash_tables.tt_base, kept);
+  EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
+  EXPECT_EQ(Probe(kKeyA, 1, 8, 0, 100).result, ProbeExactValue);
+
+  EXPECT_EQ(RunCaptured(RunHashCommand, {"hash"}), "hash table memory =   48M bytes.\n");
+
   driver.searching_ponder = 1;
-  const char* words[] = {"hash", "1M"};
-  EXPECT_EQ(RunHashCommand(2, words), CommandNotNow);
+  EXPECT_EQ(RunCaptured(RunHashCommand, {"hash", "1M"}, &result), "");
+  EXPECT_EQ(result, CommandNotNow);
   EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
 }
 
 TEST_F(TranspositionTest, PawnHashCommandSizesAndKeepsTheOldCacheOnFailure) {
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hashp", "1M"};
-    EXPECT_EQ(RunPawnHashCommand(2, words), CommandDone);
-    EXPECT_EQ(pawn_table_entries, 32768u);
-    EXPECT_EQ(pawn_table_bits, 15);
-    EXPECT_EQ(out.Text(), "pawn hash table memory =    1M bytes.\n");
-  }
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hashp", "8K"};
-    RunPawnHashCommand(2, words);
-    EXPECT_EQ(out.Text(), "ERROR.  Minimum pawn hash table size is 16K bytes.\n");
-    EXPECT_EQ(pawn_table_entries, 32768u);
-  }
+  EXPECT_EQ(RunCaptured(RunPawnHashCommand, {"hashp", "1M"}), "pawn hash table memory =    1M bytes.\n");
+  EXPECT_EQ(pawn_table_entries, 32768u);
+  EXPECT_EQ(pawn_table_bits, 15);
+  EXPECT_EQ(RunCaptured(RunPawnHashCommand, {"hashp", "8K"}),
+            "ERROR.  Minimum pawn hash table size is 16K bytes.\n");
+  EXPECT_EQ(pawn_table_entries, 32768u);
+
   PawnHashEntry pawns{};
   pawns.key = 0x0102030405060708ull;
   StorePawnHashTable(pawns);
   allocate_table_storage = RefuseStorage;
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hashp", "100000"};
-    RunPawnHashCommand(2, words);
-    EXPECT_EQ(out.Text(), "malloc() failed, not enough memory.\npawn hash table memory =    1M bytes.\n");
-  }
+  EXPECT_EQ(RunCaptured(RunPawnHashCommand, {"hashp", "100000"}),
+            "malloc() failed, not enough memory.\npawn hash table memory =    1M bytes.\n");
   allocate_table_storage = saved_source_;
   PawnHashEntry read{};
   EXPECT_EQ(ProbePawnHashTable(pawns.key, &read), 1);
-  const char* words[] = {"hashp", "100000"};
-  {
-    test_support::CapturedStdout out;
-    RunPawnHashCommand(2, words);
-    EXPECT_EQ(out.Text(), "pawn hash table memory =   64K bytes.\n");
-  }
+
+  EXPECT_EQ(RunCaptured(RunPawnHashCommand, {"hashp", "100000"}), "pawn hash table memory =   64K bytes.\n");
   EXPECT_EQ(pawn_table_entries, 2048u);  // 100000 / 32 rounds down to 2^11
   EXPECT_EQ(ProbePawnHashTable(pawns.key, &read), 0);
+
+  driver.searching_own_move = 1;
+  int result = 0;
+  RunCaptured(RunPawnHashCommand, {"hashp", "1M"}, &result);
+  EXPECT_EQ(result, CommandNotNow);
+  EXPECT_EQ(pawn_table_entries, 2048u);
 }
 
 }  // namespace

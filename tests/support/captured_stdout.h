@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace test_support {
@@ -45,5 +46,13 @@ class CapturedStdout {
   char path_[64];
   int saved_fd_;
 };
+
+// What run writes to standard output. Test failures reported inside run land in the
+// capture too, so make the checks on the result afterwards.
+inline std::string OutputOf(const std::function<void()>& run) {
+  CapturedStdout out;
+  run();
+  return out.Text();
+}
 
 }  // namespace test_support
