@@ -4,9 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "driver/state.h"
 #include "eval/pawn_cache.h"
@@ -346,52 +344,42 @@ TEST(TableSizeText, SizeWordsAndBucketBits) {
   EXPECT_STREQ(FormatTableSize(size_t{48} << 20), "  48M");
 }
 
-// The words of one command line, run with its output captured.
-std::string RunCaptured(int (*command)(int, const char* const*), std::initializer_list<const char*> words,
-                        int* result = nullptr) {
-  std::vector<const char*> list(words);
-  int answer = 0;
-  std::string text = test_support::OutputOf([&] { answer = command(static_cast<int>(list.size()), list.data()); });
-  if (result) *result = answer;
-  return text;
-}
-
 TEST_F(TranspositionTest, HashCommandSizesRefusesAndSurvivesAFailedAllocation) {
   int result = 0;
-  EXPECT_EQ(RunCaptured(RunHashCommand, {"hash", "64M"}, &result), "hash table memory =   48M bytes.\n");
+  EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash", "64M"}, &result), "hash table memory =   48M bytes.\n");
   EXPECT_EQ(result, CommandDone);
   EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
   EXPECT_EQ(hash_tables.tt_bucket_bits, 20);
   EXPECT_EQ(hash_tables.tt_bucket_mask, (uint64_t{1} << 20) - 1);
   EXPECT_EQ(hash_tables.tt_bytes, size_t{48} << 20);
 
-  EXPECT_EQ(RunCaptured(RunHashCommand, {"hash", "40K"}), "ERROR.  Minimum hash table size is 48K bytes.\n");
+  EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash", "40K"}), "ERROR.  Minimum hash table size is 48K bytes.\n");
   EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
 
   // A failed allocation keeps the table and its entries.
   TranspositionBucket* kept = hash_tables.tt_base;
   Store(kKeyA, 1, 8, BoundExact, 10, kMoveA);
   allocate_table_storage = RefuseStorage;
-  EXPECT_EQ(RunCaptured(RunHashCommand, {"hash", "1G"}),
+  EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash", "1G"}),
             "malloc() failed, not enough memory.\nhash table memory =   48M bytes.\n");
   allocate_table_storage = saved_source_;
   EXPECT_EQ(hash_tables.tt_base, kept);
   EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
   EXPECT_EQ(Probe(kKeyA, 1, 8, 0, 100).result, ProbeExactValue);
 
-  EXPECT_EQ(RunCaptured(RunHashCommand, {"hash"}), "hash table memory =   48M bytes.\n");
+  EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash"}), "hash table memory =   48M bytes.\n");
 
   driver.searching_ponder = 1;
-  EXPECT_EQ(RunCaptured(RunHashCommand, {"hash", "1M"}, &result), "");
+  EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash", "1M"}, &result), "");
   EXPECT_EQ(result, CommandNotNow);
   EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
 }
 
 TEST_F(TranspositionTest, PawnHashCommandSizesAndKeepsTheOldCacheOnFailure) {
-  EXPECT_EQ(RunCaptured(RunPawnHashCommand, {"hashp", "1M"}), "pawn hash table memory =    1M bytes.\n");
+  EXPECT_EQ(test_support::CommandOutput(RunPawnHashCommand, {"hashp", "1M"}), "pawn hash table memory =    1M bytes.\n");
   EXPECT_EQ(pawn_table_entries, 32768u);
   EXPECT_EQ(pawn_table_bits, 15);
-  EXPECT_EQ(RunCaptured(RunPawnHashCommand, {"hashp", "8K"}),
+  EXPECT_EQ(test_support::CommandOutput(RunPawnHashCommand, {"hashp", "8K"}),
             "ERROR.  Minimum pawn hash table size is 16K bytes.\n");
   EXPECT_EQ(pawn_table_entries, 32768u);
 
@@ -399,19 +387,19 @@ TEST_F(TranspositionTest, PawnHashCommandSizesAndKeepsTheOldCacheOnFailure) {
   pawns.key = 0x0102030405060708ull;
   StorePawnHashTable(pawns);
   allocate_table_storage = RefuseStorage;
-  EXPECT_EQ(RunCaptured(RunPawnHashCommand, {"hashp", "100000"}),
+  EXPECT_EQ(test_support::CommandOutput(RunPawnHashCommand, {"hashp", "100000"}),
             "malloc() failed, not enough memory.\npawn hash table memory =    1M bytes.\n");
   allocate_table_storage = saved_source_;
   PawnHashEntry read{};
   EXPECT_EQ(ProbePawnHashTable(pawns.key, &read), 1);
 
-  EXPECT_EQ(RunCaptured(RunPawnHashCommand, {"hashp", "100000"}), "pawn hash table memory =   64K bytes.\n");
+  EXPECT_EQ(test_support::CommandOutput(RunPawnHashCommand, {"hashp", "100000"}), "pawn hash table memory =   64K bytes.\n");
   EXPECT_EQ(pawn_table_entries, 2048u);  // 100000 / 32 rounds down to 2^11
   EXPECT_EQ(ProbePawnHashTable(pawns.key, &read), 0);
 
   driver.searching_own_move = 1;
   int result = 0;
-  RunCaptured(RunPawnHashCommand, {"hashp", "1M"}, &result);
+  test_support::CommandOutput(RunPawnHashCommand, {"hashp", "1M"}, &result);
   EXPECT_EQ(result, CommandNotNow);
   EXPECT_EQ(pawn_table_entries, 2048u);
 }

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -53,6 +55,19 @@ inline std::string OutputOf(const std::function<void()>& run) {
   CapturedStdout out;
   run();
   return out.Text();
+}
+
+// A command handler that takes the words of its line (words[0] is the command word).
+using WordCommand = int (*)(int word_count, const char* const* words);
+
+// What the command prints for these words; its result goes to *result when asked for.
+inline std::string CommandOutput(WordCommand command, std::initializer_list<const char*> words,
+                                 int* result = nullptr) {
+  std::vector<const char*> list(words);
+  int answer = 0;
+  std::string text = OutputOf([&] { answer = command(static_cast<int>(list.size()), list.data()); });
+  if (result) *result = answer;
+  return text;
 }
 
 }  // namespace test_support
