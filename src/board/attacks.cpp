@@ -99,6 +99,9 @@ static int CastlingIsPlayable(const SearchBlock* block, int ply, Color c, Square
   int status = block->ply_state[ply].castle_status[c];
   if (status <= 0) return 0;
   const CastleSquareSet& cs = CastleSquares[c];
+  if (p.board[cs.king_home] != CodeOf(c, king)) return 0;
+  if (p.board[cs.king_rook_from] != CodeOf(c, rook)) status &= ~1;
+  if (p.board[cs.queen_rook_from] != CodeOf(c, rook)) status &= ~2;
   Bitboard occupied = Occupied(p);
   Color enemy = c ^ 1;
   Square home = cs.king_home;

@@ -37,8 +37,6 @@ MoveWord* CollectCaptures(SearchBlock* block, int ply, Color side, MoveWord* lis
 MoveWord* CollectQuietMoves(SearchBlock* block, int ply, Color side, MoveWord* list);
 MoveWord* CollectEvasions(SearchBlock* block, int ply, Color side, MoveWord* list);
 MoveWord* CollectCheckingMoves(SearchBlock* block, Color side, MoveWord* list);
-// Room any one position's pseudo-legal move list can need.
-constexpr int kMaxMovesPerPosition = 512;
 
 // ---- attack, pin and exchange tests ----
 constexpr int exchange_values[7] = {0, 100, 300, 300, 500, 900, 9900};
@@ -73,5 +71,5 @@ void SetBoardFromWords(SearchBlock* block, int count, char** words);
 int DetectMateOrStalemate(Color side);
 void AuditPosition(SearchBlock* block, const char* label, MoveWord move);
 void RunGeneratorTiming(SearchBlock* block, Color side);
-// "perft": argument is the depth text (nullptr or empty when none was given).
+// "perft": argument is the depth text (nullptr or empty when none was given); depths over 60 are refused.
 void RunPerftCommand(SearchBlock* block, const char* argument);

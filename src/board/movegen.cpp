@@ -133,8 +133,12 @@ MoveWord* QuietMoves(SearchBlock* block, int ply, MoveWord* list) {
   Bitboard occupied = Occupied(p);
   Bitboard empty = ~occupied;
   int status = block->ply_state[ply].castle_status[c];
-  if (status > 0) {
+  // Rights are only used while king and rook stand at home: a set-up or mirrored position
+  // may keep rights that its men no longer back.
+  if (status > 0 && p.board[CastleSquares[c].king_home] == CodeOf(c, king)) {
     Square home = CastleSquares[c].king_home;
+    if (p.board[CastleSquares[c].king_rook_from] != CodeOf(c, rook)) status &= ~1;
+    if (p.board[CastleSquares[c].queen_rook_from] != CodeOf(c, rook)) status &= ~2;
     Color enemy = c ^ 1;
     if ((status & 1) && !(occupied & (set_mask[home + 1] | set_mask[home + 2])) &&
         !IsSquareAttacked(block, home, enemy) && !IsSquareAttacked(block, home + 1, enemy) &&

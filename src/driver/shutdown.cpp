@@ -1,14 +1,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver/command_table.h"
 #include "driver/state.h"
 #include "notation/emit.h"
+#include "notation/logfiles.h"
+#include "search/records.h"
 
 void ExitProgram(int status) {
+  stop_search = 1;
   fflush(stdout);
-  if (console_log_stream) {
-    fclose(console_log_stream);
-    console_log_stream = nullptr;
-  }
+  CloseLogPair();
   std::exit(status);
+}
+
+CommandResult RunEndCommand(SearchBlock*) {
+  // The value of the engine's last move is kept from White's point of view.
+  if (!game.engine_plays_white) game.engine_move_value = -game.engine_move_value;
+  ExitProgram(0);
 }

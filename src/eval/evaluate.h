@@ -6,9 +6,8 @@
 #include "board/types.h"
 #include "search/records.h"
 
-// Set by the search before each search: the side to move at the root, and whether the
-// attack pattern that the "trojan horse threat" weight punishes was found.
-extern int32_t root_side;
+// Set before each search: 1 when the attack pattern that the "trojan horse threat" weight
+// punishes was found (the side it threatens is the side to move at the root).
 extern int32_t trojan_threat;
 
 // Rows: rooks and queens balance; columns: minor pieces balance (see ScorePosition).
@@ -47,6 +46,15 @@ void ScoreDevelopment(SearchBlock* block, int ply, Color side);
 int CanWinPieceEnding(SearchBlock* block, Color side, Color other);
 int CanWinRookPawnEnding(SearchBlock* block, Color side, Color other, Color side_to_move);
 void ScoreLoneKing(SearchBlock* block, Color side);
+
+// Number of squares in a set, branch-free: the evaluation counts at every node, where a
+// per-bit loop or a library call would cost more than the term it serves.
+inline int CountSquares(Bitboard set) {
+  set = set - ((set >> 1) & 0x5555555555555555ull);
+  set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+  set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((set * 0x0101010101010101ull) >> 56);
+}
 
 // The larger of the file and the rank distance.
 inline int SquareDistance(Square a, Square b) {

@@ -13,22 +13,31 @@ constexpr int32_t pawn_storm_defects[2][8] = {{0, 0, 0, 1, 2, 3, 0, 0}, {0, 0, 3
 
 inline Bitboard Bit(Square s) { return Bitboard{1} << s; }
 
-// Squares of every own pawn and of the squares it can reach by safe single steps.
+inline Bitboard StepForward(Bitboard set, Color s) { return s == white ? set << 8 : set >> 8; }
+
+// Squares attacked by pawns of colour c: towards the a-file and towards the h-file.
+inline Bitboard PawnAttacksWest(Bitboard pawns, Color c) {
+  return (c == white ? pawns << 7 : pawns >> 9) & not_file_h;
+}
+inline Bitboard PawnAttacksEast(Bitboard pawns, Color c) {
+  return (c == white ? pawns << 9 : pawns >> 7) & not_file_a;
+}
+
+// Squares of every own pawn and of the squares it can reach by safe single steps (a step is
+// safe when no more enemy pawns attack the square than own pawns defend it); the seventh
+// rank is never taken. Filled rank by rank for all pawns at once.
 Bitboard AdvanceSet(Bitboard own, Bitboard enemy, Color s) {
   const Color e = s ^ 1;
-  const int step = s == white ? 8 : -8;
-  const int seventh = s == white ? 6 : 1;
-  const Bitboard pawns = own | enemy;
-  Bitboard set = 0;
-  for (Bitboard rest = own; rest; rest &= rest - 1) {
-    Square current = FindLowestBit(rest);
-    while (RankOf(current) != seventh) {
-      set |= Bit(current);
-      Square next = current + step;
-      if (pawns & Bit(next)) break;
-      if (CountBits(pawn_attacks[s][next] & enemy) > CountBits(pawn_attacks[e][next] & own)) break;
-      current = next;
-    }
+  const Bitboard attacked_west = PawnAttacksWest(enemy, e), attacked_east = PawnAttacksEast(enemy, e);
+  const Bitboard defended_west = PawnAttacksWest(own, s), defended_east = PawnAttacksEast(own, s);
+  const Bitboard attacked_once = attacked_west | attacked_east, attacked_twice = attacked_west & attacked_east;
+  const Bitboard defended_once = defended_west | defended_east, defended_twice = defended_west & defended_east;
+  const Bitboard unsafe = (attacked_once & ~defended_once) | (attacked_twice & ~defended_twice);
+  const Bitboard open = ~(own | enemy) & ~unsafe & ~rank_mask[s == white ? 6 : 1];
+  Bitboard set = own & ~rank_mask[s == white ? 6 : 1];
+  for (Bitboard frontier = set; frontier;) {
+    frontier = StepForward(frontier, s) & open & ~set;
+    set |= frontier;
   }
   return set;
 }
@@ -96,8 +105,8 @@ void ScorePawnStructure(SearchBlock* block, Color s) {
       const Bitboard ahead = (s == white ? ray_north[q] : ray_south[q]) & advance;
       for (Bitboard squares = ahead; squares && !sound; squares &= squares - 1) {
         const Square x = FindLowestBit(squares);
-        const int defenders = CountBits(pawn_attacks[e][x] & own);
-        const int attackers = CountBits(pawn_attacks[s][x] & enemy);
+        const int defenders = CountSquares(pawn_attacks[e][x] & own);
+        const int attackers = CountSquares(pawn_attacks[s][x] & enemy);
         sound = defenders >= 1 && defenders >= attackers;
       }
       if (!sound) {
@@ -105,7 +114,7 @@ void ScorePawnStructure(SearchBlock* block, Color s) {
         eg -= pawn_weak[kEg];
         if (!enemy_on_file) mg -= pawn_weak[kMg] / 2;
       }
-      if (CountBits(own & file_mask[file]) > 1) {
+      if (CountSquares(own & file_mask[file]) > 1) {
         mg -= doubled_pawn[kMg];
         eg -= doubled_pawn[kEg];
       }
@@ -123,8 +132,8 @@ void ScorePawnStructure(SearchBlock* block, Color s) {
       Square x = q;
       int attackers = 1, defenders = 0;
       while (RankOf(x) != seventh && !(pawns & Bit(x + step))) {
-        attackers = CountBits(pawn_attacks[s][x] & enemy);
-        defenders = CountBits(pawn_attacks[e][x] & advance);
+        attackers = CountSquares(pawn_attacks[s][x] & enemy);
+        defenders = CountSquares(pawn_attacks[e][x] & advance);
         if (attackers) break;
         x += step;
       }

@@ -360,7 +360,6 @@ int IsIntegerWord(const char* word, int32_t* value) {
   return 1;
 }
 
-int TermValueCount(const PersonalityTerm& term) { return term.size > 1 ? term.size : 1; }
 
 void PrintValueRow(const int32_t* values) {
   for (int i = 0; i < 8; i++) PrintDirect("%3d ", values[i]);
@@ -432,14 +431,14 @@ void SetPersonalityTerm(int word_count, char** words) {
   int n = word_count > 1 ? WordValue(words[1]) : 0;
   if (n < 0 || n >= kPersonalitySlots || !PersonalityTermTable[n].description ||
       !PersonalityTermTable[n].value) {
-    EmitText(0xFFF, "ERROR.  evaluation term %d is not defined\n", n);
+    EmitText(MessageAlways, "ERROR.  evaluation term %d is not defined\n", n);
     return;
   }
   PersonalityTerm& term = PersonalityTermTable[n];
   int given = word_count - 2;
   if (term.type == TermScalar) {
     if (given != 1) {
-      EmitText(0xFFF, "this eval term requires exactly 1 value.\n");
+      EmitText(MessageAlways, "this eval term requires exactly 1 value.\n");
       return;
     }
     int32_t value = WordValue(words[2]);
@@ -449,11 +448,11 @@ void SetPersonalityTerm(int word_count, char** words) {
         return;
       }
     }
-    if (!driver.personality_loading) EmitText(0x080, "%s old:%d  new:%d\n", Padded(term.description), term.value[0], value);
+    if (!driver.personality_loading) EmitText(MessageGeneral, "%s old:%d  new:%d\n", Padded(term.description), term.value[0], value);
     term.value[0] = value;
   } else {
     if (given != term.size) {
-      EmitText(0xFFF, "this eval term (%s [%d]) requires exactly %d values, found %d.\n", Padded(term.description), n,
+      EmitText(MessageAlways, "this eval term (%s [%d]) requires exactly %d values, found %d.\n", Padded(term.description), n,
                term.size, given);
       return;
     }
@@ -471,6 +470,21 @@ int PersonalityFileName(const char* name, char* full, size_t room) {
 
 constexpr int kLineRoom = 4096;
 constexpr int kMaxFileWords = 300;
+
+// Splits line in place at blanks and tabs; returns the number of words, of which the first
+// room are stored.
+int SplitWords(char* line, char** words, int room) {
+  int count = 0;
+  char* c = line;
+  while (*c) {
+    while (*c == ' ' || *c == '\t') *c++ = '\0';
+    if (!*c) break;
+    if (count < room) words[count] = c;
+    count++;
+    while (*c && *c != ' ' && *c != '\t') c++;
+  }
+  return count;
+}
 
 // 1 when word is "personality" or an abbreviation of it.
 int IsPersonalityWord(const char* word) {
@@ -515,7 +529,7 @@ int SavePersonalityFile(const char* name) {
 void LoadPersonalityFile(SearchBlock* block, const char* name) {
   char full[kLineRoom];
   if (!PersonalityFileName(name, full, sizeof(full))) return;
-  EmitText(0x080, "Loading personality file %s\n", full);
+  EmitText(MessageGeneral, "Loading personality file %s\n", full);
   FILE* file = std::fopen(full, "rb");
   if (!file) return;
   driver.personality_loading = 1;
@@ -530,22 +544,18 @@ void LoadPersonalityFile(SearchBlock* block, const char* name) {
       int c;
       while ((c = std::fgetc(file)) != EOF && c != '\n') {
       }
-      EmitText(0xFFF, "ERROR.  %s line %d is too long, skipped\n", full, line_number);
+      EmitText(MessageAlways, "ERROR.  %s line %d is too long, skipped\n", full, line_number);
       continue;
     }
     if (char* newline = std::strchr(line, '\n')) *newline = '\0';
     if (char* remark = std::strstr(line, "->")) *remark = '\0';
     for (char* c = line; *c; c++)
       if (*c == '\r') *c = ' ';
-    int word_count = 0;
-    for (char* token = std::strtok(line, " \t"); token; token = std::strtok(nullptr, " \t")) {
-      if (word_count < kMaxFileWords) words[word_count] = token;
-      word_count++;
-    }
+    int word_count = SplitWords(line, words, kMaxFileWords);
     if (word_count == 0 || words[0][0] == '#') continue;
     if (std::strcmp(words[0], "exit") == 0) break;
     if (word_count > kMaxFileWords || !IsTermSetting(word_count, words)) {
-      EmitText(0xFFF, "ERROR.  %s line %d is not a personality setting, skipped\n", full, line_number);
+      EmitText(MessageAlways, "ERROR.  %s line %d is not a personality setting, skipped\n", full, line_number);
       continue;
     }
     RunPersonalityCommand(block, word_count, words);
@@ -592,7 +602,7 @@ int RunSkillCommand(SearchBlock*, int word_count, char** words) {
     return CommandDone;
   }
   skill_level = skill;
-  EmitText(0x080, "skill level set to %d%%\n", skill);
+  EmitText(MessageGeneral, "skill level set to %d%%\n", skill);
   check_extension_plies = check_extension_plies * skill / 100;
   null_move_plies = null_move_plies * skill / 100;
   lmr_plies = lmr_plies * skill / 100;

@@ -51,7 +51,7 @@ constexpr int32_t queen_defence[8] = {2, 2, 2, 1, 0, 0, -1, -1};
 
 inline int Mobility(Bitboard reach, const Bitboard (&regions)[4], const int32_t* weights, int base) {
   int total = base;
-  for (int k = 0; k < 4; k++) total += CountBits(reach & regions[k]) * weights[k];
+  for (int k = 0; k < 4; k++) total += CountSquares(reach & regions[k]) * weights[k];
   return total;
 }
 

@@ -15,13 +15,27 @@ namespace {
 constexpr const char* kHighlightStart = "\033[30;107m";  // black on bright white
 constexpr const char* kHighlightEnd = "\033[0m";
 
-// Set by HighlightOff: the end of the highlight is written after the next message, so
-// that it follows the text whichever order a caller's arguments are evaluated in.
+// The highlight is on at the console; messages printed since it began; its end is due
+// right after the next message. HighlightOff ends the highlight at once when a message has
+// been printed since HighlightOn, and otherwise after the next message: so both a message
+// that takes both texts as arguments (evaluated in either order) and a highlight spread
+// over several messages end where the caller meant.
+std::atomic<int> highlight_active{0};
+std::atomic<int> highlight_messages{0};
 std::atomic<int> highlight_end_pending{0};
 
-void EndHighlightIfPending() {
-  if (highlight_end_pending.load(std::memory_order_relaxed) && highlight_end_pending.exchange(0))
-    fputs(kHighlightEnd, stdout);
+void EndHighlight() {
+  fputs(kHighlightEnd, stdout);
+  highlight_active.store(0);
+  highlight_end_pending.store(0);
+}
+
+// Called after each message's console text.
+void NoteMessageForHighlight() {
+  if (highlight_end_pending.load(std::memory_order_relaxed))
+    EndHighlight();
+  else if (highlight_active.load(std::memory_order_relaxed))
+    highlight_messages.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -33,7 +47,7 @@ void EmitText(uint32_t mask, const char* format, ...) {
     vprintf(format, args);
     va_end(args);
   }
-  EndHighlightIfPending();
+  NoteMessageForHighlight();
   fflush(stdout);
   if (console_log_stream) {
     va_start(args, format);
@@ -48,7 +62,7 @@ void PrintDirect(const char* format, ...) {
   va_start(args, format);
   vprintf(format, args);
   va_end(args);
-  EndHighlightIfPending();
+  NoteMessageForHighlight();
   fflush(stdout);
 }
 
@@ -58,12 +72,21 @@ const char* HighlightOn() {
   if (ansi_highlight && StandardOutputIsTerminal()) {
     fputs(kHighlightStart, stdout);
     fflush(stdout);
+    highlight_messages.store(0);
+    highlight_active.store(1);
   }
   return "";
 }
 
 const char* HighlightOff() {
-  if (ansi_highlight && StandardOutputIsTerminal()) highlight_end_pending.store(1);
+  if (ansi_highlight && StandardOutputIsTerminal()) {
+    if (highlight_active.load() && highlight_messages.load() > 0) {
+      EndHighlight();
+      fflush(stdout);
+    } else {
+      highlight_end_pending.store(1);
+    }
+  }
   return "";
 }
 

@@ -31,9 +31,10 @@ void EmitText(uint32_t mask, const char* format, ...) __attribute__((format(prin
 void PrintDirect(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Both return "" for use as a "%s" argument of a message. HighlightOn starts the highlight
-// at once; HighlightOff ends it right after the next message (EmitText or PrintDirect), so
-// "%sclaim%s" with both as arguments highlights the text in either evaluation order.
-// Only while ansi_highlight is on and standard output is a terminal.
+// at once. HighlightOff ends it at once when a message was printed since HighlightOn, else
+// right after the next message (EmitText or PrintDirect): "%sclaim%s" with both as arguments
+// highlights the text whichever order the arguments are evaluated in. Only while
+// ansi_highlight is on and standard output is a terminal.
 const char* HighlightOn();
 const char* HighlightOff();
 

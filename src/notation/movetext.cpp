@@ -65,8 +65,7 @@ int PassesBoardTests(SearchBlock* block, MoveWord move, Color side, bool need_ch
 }
 
 // Keeps the candidates that satisfy filter; returns how many are left, the first in *found.
-int FilterCandidates(SearchBlock* block, Color side, const MoveFilter& filter, int use_prepared, bool coordinate,
-                     MoveWord* found) {
+int FilterCandidates(SearchBlock* block, Color side, const MoveFilter& filter, int use_prepared, MoveWord* found) {
   MoveWord list[kPreparedMoveRoom > kMaxMovesPerPosition ? kPreparedMoveRoom : kMaxMovesPerPosition];
   int count = CollectCandidates(block, side, use_prepared, list);
   int left = 0;
@@ -81,7 +80,7 @@ int FilterCandidates(SearchBlock* block, Color side, const MoveFilter& filter, i
     if (filter.from_rank >= 0 && RankOf(from) != filter.from_rank) continue;
     if (filter.to_file >= 0 && FileOf(to) != filter.to_file) continue;
     if (filter.to_rank >= 0 && RankOf(to) != filter.to_rank) continue;
-    if (!use_prepared && !PassesBoardTests(block, m, side, filter.check && !coordinate)) continue;
+    if (!use_prepared && !PassesBoardTests(block, m, side, filter.check)) continue;
     if (left == 0) *found = m;
     left++;
   }
@@ -269,7 +268,7 @@ MoveWord ParseMoveText(SearchBlock* block, char* text, int ply, Color side, int 
     return 0;
   }
   MoveWord found = 0;
-  int left = FilterCandidates(block, side, filter, use_prepared, false, &found);
+  int left = FilterCandidates(block, side, filter, use_prepared, &found);
   if (left == 1) return found;
   ReportParseFailure(silent, left == 0 ? "Illegal move: %s\n" : "Illegal move (ambiguous): %s\n", text);
   return 0;
@@ -302,7 +301,7 @@ MoveWord ParseCoordinateMove(SearchBlock* block, const char* text, int ply, Colo
   int left = 0;
   if (promote >= 0) {
     filter.promote = promote;
-    left = FilterCandidates(block, side, filter, use_prepared, true, &found);
+    left = FilterCandidates(block, side, filter, use_prepared, &found);
   }
   if (left == 1) return found;
   ReportParseFailure(silent, "Illegal move: %s\n", text);

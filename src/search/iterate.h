@@ -23,5 +23,8 @@ struct IterationState {
 };
 extern IterationState iterate;
 
+// Clock when the engine started and ended thinking about its last move.
+extern uint32_t thinking_started_at, thinking_ended_at;
+
 // Nodes left before thread 0 next polls input and the clock.
 extern int32_t time_check_countdown;

@@ -16,6 +16,8 @@ constexpr int kMovePoolSize = 5120;
 constexpr int kMaxThreads = 16;
 constexpr int kBlocksPerThread = 64;
 constexpr int kSearchBlockCount = 1 + kMaxThreads * kBlocksPerThread;
+// Room any one position's pseudo-legal move list can need.
+constexpr int kMaxMovesPerPosition = 512;
 
 struct PrincipalVariation {
   MoveWord line_moves[kMaxPly];
@@ -61,7 +63,7 @@ struct alignas(128) SearchBlock {
   uint32_t check_extension_count, quiescence_check_count, reductions_tried, reductions_made;
   MoveWord killer_moves[kMaxPly][2];
   MoveWord move_pool[kMovePoolSize];
-  int32_t order_keys[256];
+  int32_t order_keys[kMaxMovesPerPosition];
   int8_t check_at_ply[kMaxPly];
   int8_t move_phase[kMaxPly];
   int32_t split_result;

@@ -85,6 +85,7 @@ TEST_F(Attacks, VerifyStoredMove) {
       {"wrong piece on from", "4k3/8/8/8/8/8/8/R3K3 w - -", MakeMoveWord(A1, A5, queen), 0},
       {"null word", "4k3/8/8/8/8/8/8/4K3 w - -", 0, 0},
       {"castling with rights", "4k3/8/8/8/8/8/8/4K2R w K -", MakeMoveWord(E1, G1, king), 1},
+      {"castling with the king away from home", "4k3/8/8/8/8/8/8/3K3R w K -", MakeMoveWord(E1, G1, king), 0},
       {"castling after the right was lost", "4k3/8/8/8/8/8/8/4K2R w - -", MakeMoveWord(E1, G1, king), 0},
       {"castling across an attacked square", "4kr2/8/8/8/8/8/8/4K2R w K -", MakeMoveWord(E1, G1, king), 0},
       {"en passant with the target", "4k3/8/8/3pP3/8/8/8/4K3 w - d6", MakeMoveWord(E5, D6, pawn, pawn), 1},

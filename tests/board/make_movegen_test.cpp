@@ -190,6 +190,8 @@ const OrderCase kOrderCases[] = {
     {"double check allows king moves only", "4r1k1/8/8/8/8/5n2/8/4K3 w - -", 2, {"e1f2", "e1f1", "e1d1"}},
     {"pinned men never evade", "4r1k1/8/8/8/8/7R/8/r1B1K3 w - -", 2, {"e1f2", "e1d2", "e1f1", "e1d1", "h3e3"}},
     {"castling both sides", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", 1, {"e1g1", "e1c1"}},
+    {"castling rights without the king at home", "r3k2r/8/8/8/8/8/8/R2K3R w KQkq -", 1, {}},
+    {"castling right without its rook", "4k3/8/8/8/8/8/8/4K2R w KQ -", 1, {"e1g1"}},
     {"castling queen side with attacked b1", "1r2k3/8/8/8/8/8/8/R3K3 w Q -", 1, {"e1c1"}},
     {"no castling through check", "4kr2/8/8/8/8/8/8/R3K2R w KQ -", 1, {"e1c1"}},
     {"no castling out of check", "4r1k1/8/8/8/8/8/8/R3K2R w KQ -", 1, {}},

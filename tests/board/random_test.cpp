@@ -27,3 +27,21 @@ TEST(HashKeys, MatchTheFixedStream) {
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
   for (int s = 0; s < 64; s++) EXPECT_EQ(piece_square_keys[white][none][s], 0u);
 }
+
+// The start position's keys and the state of the stream once the keys are drawn.
+TEST(HashKeys, StartPositionAndStreamState) {
+  InitializeBoardTables();
+  SearchBlock* block = RootBlock();
+  LoadStartPosition(block);
+  struct Case {
+    const char* name;
+    uint64_t actual, expected;
+  } cases[] = {
+      {"start hash_key", block->position.hash_key, 0xA2D19E4CEE45CA9Eull},
+      {"start pawn_hash_key", block->position.pawn_hash_key, 0x4C554E226A2EFC24ull},
+      {"index i after the keys", static_cast<uint64_t>(random_state.i.load()), 28},
+      {"index j after the keys", static_cast<uint64_t>(random_state.j.load()), 52},
+      {"first draw after the keys", DrawRandom(), 0x166AD810u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+}

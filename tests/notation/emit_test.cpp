@@ -289,6 +289,16 @@ TEST_F(MessageTest, HighlightReachesATerminalOnlyWhileAnsiIsOn) {
   EmitText(MessageGeneral, "White(1): e4 ");
   EmitText(MessageGeneral, "%s", HighlightOff());
   EmitText(MessageGeneral, "\n");
+  // The end as a call of its own after the message.
+  EmitText(MessageGeneral, "%sstalemate\n", HighlightOn());
+  HighlightOff();
+  // The end evaluated before the start, as one compiler may order the arguments.
+  const char* end = HighlightOff();
+  const char* start = HighlightOn();
+  EmitText(MessageGeneral, "%sdraw%s\n", start, end);
+  start = HighlightOn();
+  end = HighlightOff();
+  EmitText(MessageGeneral, "%sresign%s\n", start, end);
   ansi_highlight = 0;
   EmitText(MessageGeneral, "%splain%s\n", HighlightOn(), HighlightOff());
   fflush(stdout);
@@ -303,8 +313,14 @@ TEST_F(MessageTest, HighlightReachesATerminalOnlyWhileAnsiIsOn) {
   while ((got = read(master, chunk, sizeof chunk)) > 0) seen.append(chunk, got);
   close(master);
   // The terminal turns "\n" into "\r\n".
-  EXPECT_EQ(seen, "\033[30;107mclaim\r\n\033[0m\033[30;107mWhite(1): e4 \033[0m\r\nplain\r\n");
-  EXPECT_EQ(Log(), "claim\nWhite(1): e4 \nplain\n");
+  EXPECT_EQ(seen,
+            "\033[30;107mclaim\r\n\033[0m"
+            "\033[30;107mWhite(1): e4 \033[0m\r\n"
+            "\033[30;107mstalemate\r\n\033[0m"
+            "\033[30;107mdraw\r\n\033[0m"
+            "\033[30;107mresign\r\n\033[0m"
+            "plain\r\n");
+  EXPECT_EQ(Log(), "claim\nWhite(1): e4 \nstalemate\ndraw\nresign\nplain\n");
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+#include "driver/command_table.h"
+
+#include <cstring>
+
+#include "driver/interpreter.h"
+
+// Abbreviations resolve to the first row that matches, so the order of the rows is part of the
+// command language and must not change.
+const CommandRow command_table[] = {
+    {".", MatchPrefix, nullptr, nullptr},
+    {"accepted", MatchPrefix, nullptr, nullptr},
+    {"adaptive", MatchPrefix, nullptr, nullptr},
+    {"alarm", MatchPrefix, nullptr, nullptr},
+    {"analyze", MatchPrefix, nullptr, nullptr},
+    {"annotate", MatchPrefix, nullptr, nullptr},
+    {"annotateh", MatchPrefix, nullptr, nullptr},
+    {"annotatet", MatchPrefix, nullptr, nullptr},
+    {"ansi", MatchPrefix, RunAnsiTableCommand, nullptr},
+    {"batch", MatchPrefix, nullptr, nullptr},
+    {"beep", MatchPrefix, nullptr, nullptr},
+    {"bench", MatchPrefix, nullptr, nullptr},
+    {"bk", MatchPrefix, nullptr, nullptr},
+    {"white", MatchFullWord, nullptr, nullptr},
+    {"black", MatchFullWord, nullptr, nullptr},
+    {"bogus", MatchPrefix, nullptr, nullptr},
+    {"bookw", MatchFullWord, nullptr, nullptr},
+    {"book", MatchFullWord, nullptr, nullptr},
+    {"create", MatchSecondWord, nullptr, nullptr},
+    {"channel", MatchPrefix, nullptr, nullptr},
+    {"cache", MatchPrefix, nullptr, nullptr},
+    {"clock", MatchPrefix, nullptr, nullptr},
+    {"computer", MatchPrefix, nullptr, nullptr},
+    {"display", MatchPrefix, RunDisplayTableCommand, nullptr},
+    {"debug", MatchPrefix, nullptr, nullptr},
+    {"depth", MatchFullWord, nullptr, nullptr},
+    {"draw", MatchPrefix, nullptr, nullptr},
+    {"easy", MatchPrefix, nullptr, nullptr},
+    {"echo", MatchPrefix, nullptr, nullptr},
+    {"title", MatchPrefix, nullptr, nullptr},
+    {"edit", MatchPrefix, nullptr, "ed"},
+    {"egtb", MatchPrefix, nullptr, nullptr},
+    {"end", MatchPrefix, RunEndCommand, nullptr},
+    {"quit", MatchPrefix, RunEndCommand, nullptr},
+    {"eot", MatchPrefix, nullptr, nullptr},
+    {"evtest", MatchPrefix, nullptr, nullptr},
+    {"exit", MatchPrefix, RunExitCommand, nullptr},
+    {"flag", MatchFullWord, nullptr, nullptr},
+    {"flip", MatchPrefix, RunFlipCommand, nullptr},
+    {"flop", MatchPrefix, RunFlopCommand, nullptr},
+    {"force", MatchPrefix, nullptr, nullptr},
+    {"go", MatchPrefix, nullptr, nullptr},
+    {"move", MatchPrefix, nullptr, nullptr},
+    {"history", MatchPrefix, nullptr, nullptr},
+    {"hard", MatchPrefix, nullptr, nullptr},
+    {"hash", MatchPrefix, nullptr, nullptr},
+    {"hashp", MatchPrefix, nullptr, nullptr},
+    {"help", MatchPrefix, nullptr, nullptr},
+    {"hint", MatchFullWord, nullptr, nullptr},
+    {"ics", MatchPrefix, nullptr, nullptr},
+    {"input", MatchPrefix, RunInputCommand, nullptr},
+    {"info", MatchPrefix, nullptr, nullptr},
+    {"kibitz", MatchPrefix, nullptr, nullptr},
+    {"learn", MatchPrefix, nullptr, nullptr},
+    {"level", MatchPrefix, nullptr, nullptr},
+    {"linelength", MatchPrefix, nullptr, nullptr},
+    {"list", MatchPrefix, nullptr, nullptr},
+    {"load", MatchPrefix, nullptr, nullptr},
+    {"log", MatchPrefix, nullptr, nullptr},
+    {"smpgroup", MatchPrefix, nullptr, nullptr},
+    {"smpmin", MatchPrefix, nullptr, nullptr},
+    {"smpmt", MatchPrefix, nullptr, nullptr},
+    {"mt", MatchPrefix, nullptr, nullptr},
+    {"smpnice", MatchPrefix, nullptr, nullptr},
+    {"smproot", MatchPrefix, nullptr, nullptr},
+    {"mn", MatchPrefix, nullptr, nullptr},
+    {"mode", MatchPrefix, nullptr, nullptr},
+    {"name", MatchPrefix, nullptr, nullptr},
+    {"new", MatchPrefix, nullptr, nullptr},
+    {"noise", MatchPrefix, nullptr, nullptr},
+    {"operator", MatchPrefix, nullptr, nullptr},
+    {"otime", MatchPrefix, nullptr, nullptr},
+    {"output", MatchPrefix, RunOutputTableCommand, nullptr},
+    {"personality", MatchPrefix, nullptr, nullptr},
+    {"logpath", MatchPrefix, nullptr, nullptr},
+    {"bookpath", MatchPrefix, nullptr, nullptr},
+    {"tbpath", MatchPrefix, nullptr, nullptr},
+    {"perf", MatchPrefix, RunPerfCommand, nullptr},
+    {"perft", MatchPrefix, RunPerftTableCommand, nullptr},
+    {"pgn", MatchPrefix, nullptr, nullptr},
+    {"ping", MatchFullWord, nullptr, nullptr},
+    {"playother", MatchFullWord, nullptr, nullptr},
+    {"ponder", MatchPrefix, nullptr, nullptr},
+    {"post", MatchFullWord, nullptr, nullptr},
+    {"nopost", MatchFullWord, nullptr, nullptr},
+    {"protover", MatchFullWord, nullptr, nullptr},
+    {"random", MatchPrefix, nullptr, nullptr},
+    {"rating", MatchPrefix, nullptr, nullptr},
+    {"remove", MatchFullWord, nullptr, nullptr},
+    {"reset", MatchPrefix, nullptr, nullptr},
+    {"read", MatchPrefix, nullptr, nullptr},
+    {"reada", MatchPrefix, nullptr, nullptr},
+    {"rejected", MatchPrefix, nullptr, nullptr},
+    {"resign", MatchPrefix, nullptr, nullptr},
+    {"result", MatchPrefix, nullptr, nullptr},
+    {"savegame", MatchPrefix, nullptr, nullptr},
+    {"savepos", MatchPrefix, RunSaveposCommand, nullptr},
+    {"scale", MatchFullWord, nullptr, nullptr},
+    {"search", MatchPrefix, nullptr, nullptr},
+    {"settc", MatchPrefix, nullptr, nullptr},
+    {"setboard", MatchPrefix, RunSetboardCommand, nullptr},
+    {"setboard", MatchBareFen, RunBareFenLine, nullptr},
+    {"score", MatchPrefix, nullptr, nullptr},
+    {"sd", MatchPrefix, nullptr, nullptr},
+    {"show", MatchPrefix, nullptr, nullptr},
+    {"skill", MatchPrefix, nullptr, nullptr},
+    {"sn", MatchPrefix, nullptr, nullptr},
+    {"speech", MatchPrefix, nullptr, nullptr},
+    {"st", MatchFullWord, nullptr, nullptr},
+    {"surplus", MatchPrefix, nullptr, nullptr},
+    {"swindle", MatchPrefix, nullptr, nullptr},
+    {"tags", MatchPrefix, nullptr, nullptr},
+    {"test", MatchPrefix, nullptr, nullptr},
+    {"time", MatchPrefix, nullptr, nullptr},
+    {"timebook", MatchPrefix, nullptr, nullptr},
+    {"timeleft", MatchPrefix, nullptr, nullptr},
+    {"trace", MatchPrefix, nullptr, nullptr},
+    {"tt", MatchPrefix, nullptr, nullptr},
+    {"undo", MatchFullWord, nullptr, nullptr},
+    {"usage", MatchPrefix, nullptr, nullptr},
+    {"variant", MatchPrefix, nullptr, nullptr},
+    {"whisper", MatchPrefix, nullptr, nullptr},
+    {"wild", MatchPrefix, nullptr, nullptr},
+    {"white", MatchPrefix, nullptr, nullptr},
+    {"xboard", MatchPrefix, nullptr, nullptr},
+    {"winboard", MatchPrefix, nullptr, nullptr},
+    {"?", MatchPrefix, nullptr, nullptr},
+};
+
+const int command_table_size = static_cast<int>(sizeof(command_table) / sizeof(command_table[0]));
+
+namespace {
+
+bool RowMatches(const CommandRow& row, int word_count, const char (*words)[kWordRoom]) {
+  const char* typed = words[0];
+  switch (row.rule) {
+    case MatchPrefix:
+      if (row.excluded_word && std::strcmp(typed, row.excluded_word) == 0) return false;
+      return MatchCommandWord(row.word, typed) != 0;
+    case MatchFullWord:
+      return std::strcmp(typed, row.word) == 0;
+    case MatchSecondWord:
+      return word_count > 1 && std::strcmp(words[1], row.word) == 0;
+    case MatchBareFen: {
+      int slashes = 0;
+      for (const char* c = typed; *c; ++c) slashes += *c == '/';
+      return slashes > 3;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+const CommandRow* FindCommandRow(int word_count, const char (*words)[kWordRoom]) {
+  if (word_count < 1 || words[0][0] == 0) return nullptr;
+  for (int i = 0; i < command_table_size; ++i)
+    if (RowMatches(command_table[i], word_count, words)) return &command_table[i];
+  return nullptr;
+}

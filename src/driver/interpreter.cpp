@@ -1,0 +1,69 @@
+#include "driver/interpreter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/command_table.h"
+#include "epd/glue.h"
+#include "notation/emit.h"
+
+int SplitLine(const char* text, char (*words)[kWordRoom], const char* delimiters) {
+  // A work copy, so that text may be one of the word buffers or be longer than a line may be.
+  char work[kSplitRoom];
+  size_t length = strnlen(text, kSplitRoom - 1);
+  std::memcpy(work, text, length);
+  work[length] = 0;
+  for (int i = 0; i < kWordCount; ++i) words[i][0] = 0;
+  int count = 0;
+  const char* c = work;
+  while (*c && count < kWordCount) {
+    c += std::strspn(c, delimiters);
+    if (!*c) break;
+    size_t token = std::strcspn(c, delimiters);
+    size_t kept = token < kWordRoom - 1 ? token : kWordRoom - 1;
+    std::memcpy(words[count], c, kept);
+    words[count][kept] = 0;
+    ++count;
+    c += token;
+  }
+  return count;
+}
+
+int MatchCommandWord(const char* full, const char* typed) {
+  if (!typed[0]) return 0;
+  size_t length = std::strlen(typed);
+  return std::strncmp(full, typed, length) == 0 ? 1 : 0;
+}
+
+CommandResult ExecuteCommand(SearchBlock* block) {
+  char* line = input.command_line;
+  int slashes = 0;
+  for (const char* c = line; *c; ++c) slashes += *c == '/';
+  // With a whole FEN placement on the line the slashes stay inside its first word.
+  input.word_count = SplitLine(line, input.words, slashes >= 7 ? " \t;=" : " \t;=/");
+  if (input.word_count == 0 || input.words[0][0] == '#') return CommandDone;
+
+  if (driver.startup_done && MatchGlueCommand(line)) {
+    if (SearchIsBusy()) return CommandNotNow;
+    DispatchGlueCommand(line);
+    return CommandDone;
+  }
+
+  if (line[0] == '!') {
+    if (!driver.xboard_mode) {
+      std::fflush(stdout);
+      int status = std::system(line + 1);
+      (void)status;
+    }
+    return CommandDone;
+  }
+
+  const CommandRow* row = FindCommandRow(input.word_count, input.words);
+  if (!row) return CommandNotRecognised;
+  if (!row->handler) {
+    EmitText(MessageAlways, "ERROR: \"%s\" is not available in this build\n", row->word);
+    return CommandDone;
+  }
+  return row->handler(block);
+}

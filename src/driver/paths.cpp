@@ -1,0 +1,3 @@
+#include "driver/paths.h"
+
+PathSettings paths;

@@ -1,0 +1,156 @@
+#include "driver/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "driver/input.h"
+#include "driver/interpreter.h"
+#include "driver/paths.h"
+#include "driver/state.h"
+#include "epd/glue.h"
+#include "notation/emit.h"
+#include "notation/logfiles.h"
+#include "platform/input.h"
+#include "search/iterate.h"
+#include "search/killers.h"
+#include "search/records.h"
+
+namespace {
+
+// Until the parallel search exists the engine runs on one processor.
+int CpuCountForBanner() { return 1; }
+
+template <int Room>
+void ReadEnvironmentPath(const char* name, char (&directory)[Room]) {
+  const char* value = std::getenv(name);
+  if (value) std::snprintf(directory, Room, "%s", value);
+}
+
+bool Contains(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
+
+// Runs one line of the command line or the rc file; kind names the source in the error.
+void RunStartupLine(SearchBlock* root, const char* line, const char* kind) {
+  char kept[kCommandLineRoom];
+  std::snprintf(kept, sizeof kept, "%s", line);
+  std::snprintf(input.command_line, sizeof input.command_line, "%s", kept);
+  if (ExecuteCommand(root) == CommandNotRecognised)
+    PrintDirect("ERROR \"%s\" is unknown %s option\n", kept, kind);
+}
+
+void RunArgumentPass(SearchBlock* root, int pass, int argument_count, char** arguments) {
+  for (int i = 1; i < argument_count; ++i) {
+    const char* argument = arguments[i];
+    bool has_path = Contains(argument, "path");
+    bool runs = pass == 1 ? has_path || Contains(argument, "log") : !has_path && std::strcmp(argument, "c") != 0;
+    if (!runs) continue;
+    RunStartupLine(root, argument, "command-line");
+    game.display_position = root->position;
+  }
+}
+
+// Pass 1 runs the lines that name a directory, pass 2 all the others; "exit" ends a pass.
+void RunRcPass(SearchBlock* root, int pass) {
+  char name[kPathRoom + 16];
+  std::snprintf(name, sizeof name, "%s/morvik.rc", paths.rc_dir);
+  int descriptor = OpenReadDescriptor(name);
+  if (descriptor < 0) return;
+  SwitchCommandSource(descriptor);
+  char line[kCommandLineRoom];
+  while (TakeInputLine(1, line, sizeof line) == 1) {
+    if (Contains(line, "path") == (pass == 1)) RunStartupLine(root, line, "rc-file");
+    if (input.command_source == kStandardInputDescriptor) break;
+  }
+}
+
+}  // namespace
+
+void OpenLogPair() {
+  if (OpenNextLogPair() == LogPairNoHistory) {
+    PrintDirect("ERROR, unable to open game history file, exiting\n");
+    ExitProgram(1);
+  }
+}
+
+void PrepareEngine() {
+  SearchBlock* root = RootBlock();
+  InitializeBoardTables();
+  LoadStartPosition(root);
+  ClearKillersAndRepetitions();
+  SetUpEPDGlue();
+  root->move_list_end[0] = 0;
+  root->move_list_end[1] = 0;
+  OpenLogPair();
+}
+
+void ResetForNewGame(int save_only) {
+  driver.new_game_requested = 0;
+  if (save_only) return;
+  SearchBlock* root = RootBlock();
+  if (driver.ics_mode) PrintDirect("*whisper Hello from Morvik v%s !\n", kVersionText);
+  if (driver.xboard_mode) PrintDirect("tellicsnoalias set 1 Morvik v%s (%d cpus)\n", kVersionText, CpuCountForBanner());
+  game.game_ended = 0;
+  game.engine_moves_since_book = 0;
+  game.ponder_move = 0;
+  game.engine_move_value = 0;
+  prior_pv.pathl = 0;
+  prior_pv.path_iteration = 0;
+  game.initial_fen[0] = 0;
+  LoadStartPosition(root);
+  driver.force_mode = 0;
+  game.opponent_is_computer = 0;
+  side_draw_value[black] = side_draw_value[white] = 0;
+  game.side_to_move = white;
+  game.current_move_number = 1;
+  if (game.moved_since_new_game) OpenLogPair();
+  game.moved_since_new_game = 0;
+  game.predicted_moves = 0;
+  iterate.best_move_iteration = 0;
+  root->node_count = 0;
+  root->cutoff_count = 0;
+  root->first_move_cutoffs = 0;
+}
+
+SearchBlock* RunStartup(int argument_count, char** arguments) {
+  ReadEnvironmentPath("MORVIK_BOOK_PATH", paths.book_dir);
+  ReadEnvironmentPath("MORVIK_LOG_PATH", log_dir);
+  ReadEnvironmentPath("MORVIK_TB_PATH", paths.tb_dir);
+  ReadEnvironmentPath("MORVIK_RC_PATH", paths.rc_dir);
+
+  if (std::getenv("MORVIK_XBOARD") || (argument_count > 1 && std::strcmp(arguments[1], "xboard") == 0)) {
+    EmitText(MessageAlways, "feature done=0\n");
+    driver.done_feature_sent = 0;
+  }
+
+  SearchBlock* root = RootBlock();
+  root->in_use = 1;
+  root->split_ply = 1;
+  root->stop_requested = 0;
+  root->worker_count = 0;
+  root->owner_thread = 0;
+  SwitchCommandSource(kStandardInputDescriptor);
+
+  RunArgumentPass(root, 1, argument_count, arguments);
+  RunRcPass(root, 1);
+  PrepareEngine();
+  RunArgumentPass(root, 2, argument_count, arguments);
+
+  game.display_position = root->position;
+  driver.startup_done = 1;
+  game.moved_since_new_game = 0;
+  RunRcPass(root, 2);
+  SwitchCommandSource(kStandardInputDescriptor);
+
+  EmitText(MessageGeneral, "\nMorvik v%s (%d cpus)\n\n", kVersionText, CpuCountForBanner());
+  if (driver.ics_mode) PrintDirect("*whisper Hello from Morvik v%s! (%d cpus)\n", kVersionText, CpuCountForBanner());
+  ResetForNewGame(1);
+
+  if (FILE* personality = std::fopen("morvik.cpf", "r")) {
+    std::fclose(personality);
+    EmitText(MessageAlways, "using default personality file \"morvik.cpf\"\n");
+    std::snprintf(input.command_line, sizeof input.command_line, "personality load morvik.cpf");
+    ExecuteCommand(root);
+  }
+  return root;
+}

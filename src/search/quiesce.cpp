@@ -1,0 +1,207 @@
+#include "board/board.h"
+#include "eval/evaluate.h"
+#include "search/iterate.h"
+#include "search/search.h"
+
+namespace {
+
+// Stand-pat line: the position at ply is judged by its static score.
+inline void MarkStandPat(SearchBlock* block, int ply) {
+  PrincipalVariation& line = block->variations[ply];
+  line.pathl = static_cast<uint8_t>(ply - 1);
+  line.path_origin = 0;
+  line.path_iteration = static_cast<uint8_t>(iterate.iteration);
+}
+
+// Generates the captures at ply, keeps those that do not lose material, sorted best first.
+// Returns the number kept (at the start of the ply's list), or -1 when a king can be taken.
+int CollectQuietingCaptures(SearchBlock* block, int ply, Color side, bool exchange_keys) {
+  MoveWord* pool = block->move_pool;
+  const int start = block->move_list_end[ply - 1];
+  MoveWord* end = CollectCaptures(block, ply, side, pool + start);
+  const int count = static_cast<int>(end - (pool + start));
+  const int their_pieces = block->position.material_counts[side ^ 1][0];
+  int32_t* keys = block->order_keys;
+  int kept = 0;
+  for (int i = 0; i < count; i++) {
+    const MoveWord move = pool[start + i];
+    const PieceType taken_type = MoveCaptured(move);
+    if (taken_type == king) return -1;
+    const int mover = exchange_values[MovePiece(move)], taken = exchange_values[taken_type];
+    int key;
+    if (taken > mover || their_pieces == piece_weights[taken_type]) {
+      key = exchange_keys ? taken : taken * 128 - mover;
+    } else {
+      const int s = ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side);
+      if (s < 0) continue;
+      key = exchange_keys ? s : taken * 128 - mover;
+    }
+    // Insertion keeps equal keys in generation order.
+    int j = kept++;
+    while (j > 0 && keys[j - 1] < key) {
+      pool[start + j] = pool[start + j - 1];
+      keys[j] = keys[j - 1];
+      j--;
+    }
+    pool[start + j] = move;
+    keys[j] = key;
+  }
+  block->move_list_end[ply] = start + kept;
+  return kept;
+}
+
+}  // namespace
+
+int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side, int ply) {
+  if (ply > 63) return beta;
+  block->node_count++;
+  if (IsDrawByRule(block, ply, side)) {
+    const int v = side_draw_value[side];
+    if (v >= beta) return v;
+    SaveEmptyLine(block, ply, 0, iterate.iteration);
+    return v;
+  }
+  if (block->owner_thread == 0) time_check_countdown--;
+  const int entry_alpha = alpha;
+  const Color other = side ^ 1;
+
+  const int s = ScorePosition(block, ply, side, alpha, beta);
+  if (s > alpha) {
+    if (s >= beta) return s;
+    alpha = s;
+    MarkStandPat(block, ply);
+  }
+
+  const int kept = CollectQuietingCaptures(block, ply, side, true);
+  if (kept < 0) return beta;
+  MoveWord* pool = block->move_pool;
+  const int start = block->move_list_end[ply - 1];
+  for (int i = 0; i < kept; i++) {
+    const MoveWord move = pool[start + i];
+    block->current_move[ply] = move;
+    ApplyMove(block, ply, move, side);
+    if (IsInCheck(block, side)) {
+      RetractMove(block, ply, move, side);
+      continue;
+    }
+    int v;
+    if (IsInCheck(block, other)) {
+      block->quiescence_check_count++;
+      v = -ExploreQuiescentEvasions(block, -beta, -alpha, other, ply + 1);
+    } else {
+      v = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
+    }
+    RetractMove(block, ply, move, side);
+    if (v > alpha) {
+      if (v >= beta) return v;
+      alpha = v;
+    }
+    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+  }
+
+  MoveWord* end = CollectCheckingMoves(block, side, pool + start);
+  block->move_list_end[ply] = static_cast<int>(end - pool);
+  for (MoveWord* m = pool + start; m < end; m++) {
+    const MoveWord move = *m;
+    block->current_move[ply] = move;
+    if (ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side) < 0) continue;
+    ApplyMove(block, ply, move, side);
+    if (IsInCheck(block, side)) {
+      RetractMove(block, ply, move, side);
+      continue;
+    }
+    int v;
+    if (IsInCheck(block, other)) {
+      block->quiescence_check_count++;
+      v = -ExploreQuiescentEvasions(block, -beta, -alpha, other, ply + 1);
+    } else {
+      v = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
+    }
+    RetractMove(block, ply, move, side);
+    if (v > alpha) {
+      if (v >= beta) return v;
+      alpha = v;
+    }
+    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+  }
+
+  if (alpha != entry_alpha) BackUpLine(block, ply);
+  return alpha;
+}
+
+int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply) {
+  if (ply > 63) return beta;
+  block->node_count++;
+  if (block->owner_thread == 0) time_check_countdown--;
+  block->move_list_end[ply] = block->move_list_end[ply - 1];
+  const int entry_alpha = alpha;
+
+  const int s = ScorePosition(block, ply, side, alpha, beta);
+  if (s > alpha) {
+    if (s >= beta) return s;
+    alpha = s;
+    MarkStandPat(block, ply);
+  }
+
+  const int kept = CollectQuietingCaptures(block, ply, side, false);
+  if (kept < 0) return beta;
+  if (kept == 0) {
+    if (alpha != entry_alpha) BackUpLine(block, ply);
+    return s;
+  }
+  MoveWord* pool = block->move_pool;
+  const int start = block->move_list_end[ply - 1];
+  const Color other = side ^ 1;
+  for (int i = 0; i < kept; i++) {
+    const MoveWord move = pool[start + i];
+    block->current_move[ply] = move;
+    ApplyMove(block, ply, move, side);
+    const int v = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
+    RetractMove(block, ply, move, side);
+    if (v > alpha) {
+      if (v >= beta) return v;
+      alpha = v;
+    }
+    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+  }
+  if (alpha != entry_alpha) BackUpLine(block, ply);
+  return alpha;
+}
+
+int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side, int ply) {
+  if (ply > 63) return beta;
+  block->node_count++;
+  if (IsDrawByRule(block, ply, side)) {
+    const int v = side_draw_value[side];
+    if (v < beta) SaveEmptyLine(block, ply, 0, iterate.iteration);
+    return v;
+  }
+  block->move_list_end[ply] = block->move_list_end[ply - 1];
+  block->next_status[ply].phase = PickTableMove;
+  block->table_move[ply] = 0;
+  const int entry_alpha = alpha;
+  const Color other = side ^ 1;
+  bool any = false;
+  for (;;) {
+    const int phase = SelectEvasion(block, ply, side);
+    block->move_phase[ply] = static_cast<int8_t>(phase);
+    if (phase == PickNone) break;
+    any = true;
+    const MoveWord move = block->current_move[ply];
+    ApplyMove(block, ply, move, side);
+    const int v = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
+    RetractMove(block, ply, move, side);
+    if (v > alpha) {
+      if (v >= beta) return v;
+      alpha = v;
+    }
+    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+  }
+  if (any) {
+    if (alpha != entry_alpha) BackUpLine(block, ply);
+    return alpha;
+  }
+  const int v = IsInCheck(block, side) ? ply - MateValue : side_draw_value[side];
+  if (alpha <= v && v < beta) SaveEmptyLine(block, ply, 0, iterate.iteration);
+  return v;
+}

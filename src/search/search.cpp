@@ -1,0 +1,245 @@
+#include "board/board.h"
+#include "eval/personality.h"
+#include "search/hash.h"
+#include "search/iterate.h"
+#include "search/search.h"
+#include "search/search_hooks.h"
+#include "search/time.h"
+#include "tablebases/probe.h"
+
+int IsDrawByRule(const SearchBlock* block, int ply, Color side) {
+  const int rule50 = block->ply_state[ply].rule50_count;
+  if (rule50 > 99) return 1;
+  // Only the positions since the last irreversible move can repeat; the newest first.
+  const uint64_t key = block->position.hash_key;
+  const uint64_t* keys = block->repetition_keys[side];
+  const int count = block->repetition_count[side];
+  int look = (rule50 + 1) / 2;
+  if (look > count) look = count;
+  for (int i = count - 1; i >= count - look; i--)
+    if (keys[i] == key) return 1;
+  return 0;
+}
+
+// True while nothing stops this block's search.
+static inline bool Stopped(const SearchBlock* block) {
+  return stop_search.load(std::memory_order_relaxed) || block->stop_requested.load(std::memory_order_relaxed);
+}
+
+// A pawn advance whose path holds no enemy pawn.
+static inline bool IsPassedPawnPush(const SearchBlock* block, MoveWord move, Color side) {
+  return MovePiece(move) == pawn &&
+         !(passed_pawn_masks[side][MoveTo(move)] & block->position.bitboards[side ^ 1][pawn]);
+}
+
+int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, int ply, int do_null) {
+  Position& p = block->position;
+  const Color other = side ^ 1;
+  block->node_count++;
+
+  if (block->owner_thread == 0 && --time_check_countdown <= 0) {
+    time_check_countdown = iterate.time_check_interval;
+    PollInputDuringSearch(ply);
+    if (CheckTimeBudget(block, 0)) {
+      time_stop_count++;
+      stop_search = 1;
+      return 0;
+    }
+  }
+  if (ply >= 64) return beta;
+
+  if (IsDrawByRule(block, ply, side)) {
+    const int v = side_draw_value[side];
+    if (v < beta) SaveEmptyLine(block, ply, 0, iterate.iteration);
+    return v;
+  }
+
+  switch (ProbeTranspositionTable(block, ply, depth, side, alpha, beta)) {
+    case ProbeLowerCutoff:
+      return beta;
+    case ProbeUpperCutoff:
+      return alpha;
+    case ProbeExactValue:
+      if (alpha < beta) SaveEmptyLine(block, ply, 1, iterate.iteration);
+      return alpha;
+    case ProbeTablebaseValue:
+      if (alpha < beta) SaveEmptyLine(block, ply, 2, iterate.iteration);
+      return alpha;
+    case ProbeNullFutile:
+      do_null = 0;
+      break;
+    default:
+      break;
+  }
+
+  if (ply <= iterate.iteration && p.TotalAllPieces <= iterate.tb_search_men &&
+      block->ply_state[ply].castle_status[0] + block->ply_state[ply].castle_status[1] == 0 &&
+      (ply < 3 || IsCaptureOrPromotion(block->current_move[ply - 1]))) {
+    block->tb_probe_count++;
+    int s;
+    if (ProbeTablebaseScore(block, ply, side, &s)) {
+      block->tb_hit_count++;
+      if (s > MateThreshold) s -= ply - 1;
+      else if (s < -MateThreshold) s += ply;
+      else if (s == 0) {
+        s = side_draw_value[side];
+        const int material = MaterialOf(block, side);
+        if (material > 0) s += 1;
+        else if (material < 0) s -= 1;
+      }
+      if (s < beta) SaveEmptyLine(block, ply, 2, iterate.iteration);
+      StoreTransposition(block, ply, TablebaseDraft, side, BoundExact, s, 0);
+      return s;
+    }
+  }
+
+  block->check_at_ply[ply + 1] = 0;
+  const int entry_alpha = alpha;
+  block->move_list_end[ply] = block->move_list_end[ply - 1];
+
+  const int pieces = p.material_counts[side][0];
+  if (do_null && beta == alpha + 1 && !block->check_at_ply[ply] && pieces && (pieces > 9 || depth < 7)) {
+    block->current_move[ply] = 0;
+    block->move_phase[ply] = 0;
+    PlyState& next = block->ply_state[ply + 1];
+    next = block->ply_state[ply];
+    next.rule50_count = 0;
+    const uint64_t saved_key = p.hash_key;
+    if (next.enpassant_target) {
+      p.hash_key ^= enpassant_keys[next.enpassant_target];
+      next.enpassant_target = 0;
+    }
+    const int d = depth - null_move_plies - 1;
+    int v = d > 0 ? -ExploreNode(block, -beta, -beta + 1, other, d, ply + 1, 0)
+                  : -ExploreCapturesAndChecks(block, -beta, -beta + 1, other, ply + 1);
+    p.hash_key = saved_key;
+    if (Stopped(block)) return 0;
+    if (v >= beta) {
+      StoreTransposition(block, ply, depth, side, BoundLower, v, 0);
+      return v;
+    }
+  }
+
+  block->next_status[ply].phase = PickTableMove;
+
+  if (!block->table_move[ply] && do_null && depth >= 3) {
+    const bool odd = ply & 1;
+    const int root_low = odd ? iterate.window_low : -iterate.window_high;
+    const int root_high = odd ? iterate.window_high : -iterate.window_low;
+    if (alpha == root_low && beta == root_high) {
+      block->current_move[ply] = 0;
+      int v = depth - 2 > 0 ? ExploreNode(block, alpha, beta, side, depth - 2, ply, 1)
+                            : ExploreCapturesAndChecks(block, alpha, beta, side, ply);
+      if (Stopped(block)) return 0;
+      if (v <= alpha) {
+        v = depth - 2 > 0 ? ExploreNode(block, -MateValue, beta, side, depth - 2, ply, 1)
+                          : ExploreCapturesAndChecks(block, -MateValue, beta, side, ply);
+        if (Stopped(block)) return 0;
+      }
+      if (v >= beta) {
+        block->table_move[ply] = block->current_move[ply];
+      } else if (block->variations[ply - 1].pathl >= ply) {
+        block->table_move[ply] = block->variations[ply - 1].line_moves[ply];
+      }
+      block->move_list_end[ply] = block->move_list_end[ply - 1];
+      block->next_status[ply].phase = PickTableMove;
+    }
+  }
+
+  int moves_searched = 0;
+  int bound = beta;
+  const bool in_check = block->check_at_ply[ply];
+  for (;;) {
+    const int phase = in_check ? SelectEvasion(block, ply, side) : SelectMove(block, ply, side);
+    block->move_phase[ply] = static_cast<int8_t>(phase);
+    if (phase == PickNone) break;
+    const MoveWord move = block->current_move[ply];
+    ApplyMove(block, ply, move, side);
+    if (!in_check && IsInCheck(block, side)) {
+      block->node_count++;
+      RetractMove(block, ply, move, side);
+      continue;
+    }
+
+    int e;
+    if (IsInCheck(block, other)) {
+      e = check_extension_plies;
+      block->check_at_ply[ply + 1] = 1;
+      block->check_extension_count++;
+    } else {
+      block->check_at_ply[ply + 1] = 0;
+      e = 0;
+      if (phase == PickRemaining) {
+        block->reductions_tried++;
+        if (depth - lmr_plies - 1 >= lmr_min_remaining && !in_check && !IsCaptureOrPromotion(move) &&
+            !IsPassedPawnPush(block, move, side)) {
+          block->reductions_made++;
+          e = -lmr_plies;
+        }
+      }
+    }
+    int n = depth + e - 1;
+
+    if (moves_searched > 0 && e <= 0 && !in_check && !block->check_at_ply[ply + 1] && alpha < 32268 &&
+        alpha > -32268 && depth < 5) {
+      const int m = MaterialOf(block, side);
+      if (depth == 2 && m + frontier_margin <= alpha) n = 0;
+      else if (depth == 3 && m + pre_frontier_margin <= alpha) n = 0;
+      else if (depth == 4 && m + razor_margin <= alpha) n -= 1;
+    }
+
+    int v = n > 0 ? -ExploreNode(block, -bound, -alpha, other, n, ply + 1, 1)
+                  : -ExploreCapturesAndChecks(block, -bound, -alpha, other, ply + 1);
+    if (e < 0 && v > alpha) v = -ExploreNode(block, -bound, -alpha, other, depth - 1, ply + 1, 1);
+    if (Stopped(block)) {
+      RetractMove(block, ply, move, side);
+      return 0;
+    }
+    if (v > alpha) {
+      if (v < beta && moves_searched > 0) {
+        const int step = n - depth < -1 ? -1 : n - depth;
+        const int r = depth + step;
+        v = r > 0 ? -ExploreNode(block, -beta, -alpha, other, r, ply + 1, 1)
+                  : -ExploreCapturesAndChecks(block, -beta, -alpha, other, ply + 1);
+        if (Stopped(block)) {
+          RetractMove(block, ply, move, side);
+          return 0;
+        }
+        if (v > alpha && v < beta) alpha = v;
+      } else if (v < beta) {
+        alpha = v;
+      }
+      if (v >= beta) {
+        if (!IsCaptureOrPromotion(move) && block->killer_moves[ply][0] != move) {
+          block->killer_moves[ply][1] = block->killer_moves[ply][0];
+          block->killer_moves[ply][0] = move;
+        }
+        RetractMove(block, ply, move, side);
+        StoreTransposition(block, ply, depth, side, BoundLower, v, move);
+        block->cutoff_count++;
+        if (moves_searched == 0) block->first_move_cutoffs++;
+        return v;
+      }
+    }
+    moves_searched++;
+    bound = alpha + 1;
+    RetractMove(block, ply, move, side);
+    if (Stopped(block)) return 0;
+  }
+
+  if (moves_searched == 0) {
+    const int v = IsInCheck(block, side) ? ply - MateValue : side_draw_value[side];
+    if (alpha <= v && v < beta) SaveEmptyLine(block, ply, 0, iterate.iteration);
+    return v;
+  }
+  if (alpha == entry_alpha) {
+    StoreTransposition(block, ply, depth, side, BoundUpper, alpha, 0);
+    return alpha;
+  }
+  BackUpLine(block, ply);
+  const PrincipalVariation& line = block->variations[ply];
+  const MoveWord best = line.pathl >= ply ? line.line_moves[ply] : 0;
+  if (best) RecordKiller(block, ply, best);
+  StoreTransposition(block, ply, depth, side, BoundExact, alpha, best);
+  return alpha;
+}

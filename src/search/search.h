@@ -1,0 +1,56 @@
+// The tree search: full-width nodes, move selection, quiescence, and the root.
+#pragma once
+#include <cstdint>
+
+#include "search/records.h"
+
+// ---- full-width nodes ----
+int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, int ply, int do_null);
+int SelectMove(SearchBlock* block, int ply, Color side);
+int SelectEvasion(SearchBlock* block, int ply, Color side);
+void RecordKiller(SearchBlock* block, int ply, MoveWord move);
+int DecideDepthAdjustment(SearchBlock* block, Color side, int ply, int depth);
+int TestRuleDraw(SearchBlock* block, Color side);
+void DetectTrojanPattern(SearchBlock* block);
+extern int32_t last_trojan_threat;
+// Number of draws by rule: 50 moves or a repetition since the last irreversible move.
+int IsDrawByRule(const SearchBlock* block, int ply, Color side);
+
+// ---- quiescence ----
+int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side, int ply);
+int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply);
+int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side, int ply);
+
+// ---- root ----
+int RunIterations(Color side, int kind, int root_list_ready);
+void PrepareRootCandidates(Color side);
+int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth);
+int SelectRootMove(SearchBlock* block, SearchBlock* text_block, Color side);
+void AdoptRootBest(SearchBlock* block, int value, int beta);
+int VerifyPvMove(SearchBlock* block, int ply, Color side, MoveWord move);
+
+// Helpers shared by the node kinds.
+// The line of the parent ends with the move that led here.
+inline void SaveEmptyLine(SearchBlock* block, int ply, int origin, int iteration) {
+  PrincipalVariation& line = block->variations[ply - 1];
+  line.line_moves[ply - 1] = block->current_move[ply - 1];
+  line.pathl = static_cast<uint8_t>(ply - 1);
+  line.path_origin = static_cast<uint8_t>(origin);
+  line.path_iteration = static_cast<uint8_t>(iteration);
+}
+
+// The best line found from ply on becomes the parent's, behind the move that led here.
+inline void BackUpLine(SearchBlock* block, int ply) {
+  PrincipalVariation& parent = block->variations[ply - 1];
+  const PrincipalVariation& child = block->variations[ply];
+  for (int i = ply; i <= child.pathl; i++) parent.line_moves[i] = child.line_moves[i];
+  parent.pathl = child.pathl;
+  parent.path_origin = child.path_origin;
+  parent.path_iteration = child.path_iteration;
+  parent.line_moves[ply - 1] = block->current_move[ply - 1];
+}
+
+// Material from side's point of view.
+inline int MaterialOf(const SearchBlock* block, Color side) {
+  return side == white ? block->position.material_evaluation : -block->position.material_evaluation;
+}

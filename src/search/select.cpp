@@ -1,0 +1,210 @@
+#include "board/board.h"
+#include "eval/personality.h"
+#include "notation/emit.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr int kTableMoveKey = -999999;
+
+inline int Value(PieceType t) { return exchange_values[t]; }
+
+// Stable sort of list[0..count) by keys, largest first.
+void SortByKeys(MoveWord* list, int32_t* keys, int count) {
+  for (int i = 1; i < count; i++) {
+    MoveWord move = list[i];
+    int32_t key = keys[i];
+    int j = i - 1;
+    while (j >= 0 && keys[j] < key) {
+      list[j + 1] = list[j];
+      keys[j + 1] = keys[j];
+      j--;
+    }
+    list[j + 1] = move;
+    keys[j + 1] = key;
+  }
+}
+
+// Next non-zero entry of the ply's list from the cursor on, or 0.
+inline MoveWord TakeRemaining(SearchBlock* block, int ply) {
+  MoveSelectionState& state = block->next_status[ply];
+  const int end = block->move_list_end[ply];
+  while (state.next_move < end) {
+    MoveWord move = block->move_pool[state.next_move];
+    block->move_pool[state.next_move++] = 0;
+    if (move) return move;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int SelectMove(SearchBlock* block, int ply, Color side) {
+  MoveSelectionState& state = block->next_status[ply];
+  MoveWord* pool = block->move_pool;
+  switch (state.phase) {
+    case PickTableMove:
+      state.phase = PickGenerateCaptures;
+      if (block->table_move[ply] && VerifyStoredMove(block, ply, side, block->table_move[ply])) {
+        block->current_move[ply] = block->table_move[ply];
+        return PickTableMove;
+      }
+      [[fallthrough]];
+    case PickGenerateCaptures: {
+      state.phase = PickGoodCaptures;
+      const int start = block->move_list_end[ply - 1];
+      MoveWord* end = CollectCaptures(block, ply, side, pool + start);
+      const int count = static_cast<int>(end - (pool + start));
+      block->move_list_end[ply] = start + count;
+      state.good_captures = 0;
+      int32_t* keys = block->order_keys;
+      for (int i = 0; i < count; i++) {
+        MoveWord move = pool[start + i];
+        if (move == block->table_move[ply]) {
+          keys[i] = kTableMoveKey;
+          pool[start + i] = 0;
+          block->table_move[ply] = 0;
+          continue;
+        }
+        const int mover = Value(MovePiece(move)), taken = Value(MoveCaptured(move));
+        if (mover < taken) {
+          keys[i] = taken * 128 - mover;
+          state.good_captures++;
+        } else {
+          const int s = ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side);
+          if (s >= 0) {
+            keys[i] = taken * 128 - mover;
+            state.good_captures++;
+          } else {
+            keys[i] = s;
+          }
+        }
+      }
+      SortByKeys(pool + start, keys, count);
+      state.next_move = start;
+    }
+      [[fallthrough]];
+    case PickGoodCaptures:
+      if (state.good_captures > 0) {
+        block->current_move[ply] = pool[state.next_move];
+        pool[state.next_move++] = 0;
+        if (--state.good_captures == 0) state.phase = PickFirstKiller;
+        return PickGoodCaptures;
+      }
+      state.phase = PickFirstKiller;
+      [[fallthrough]];
+    case PickFirstKiller: {
+      state.phase = PickSecondKiller;
+      MoveWord killer = block->killer_moves[ply][0];
+      if (killer != block->table_move[ply] && VerifyStoredMove(block, ply, side, killer)) {
+        block->current_move[ply] = killer;
+        return PickFirstKiller;
+      }
+    }
+      [[fallthrough]];
+    case PickSecondKiller: {
+      state.phase = PickGenerateQuiet;
+      MoveWord killer = block->killer_moves[ply][1];
+      if (killer != block->table_move[ply] && VerifyStoredMove(block, ply, side, killer)) {
+        block->current_move[ply] = killer;
+        return PickSecondKiller;
+      }
+    }
+      [[fallthrough]];
+    case PickGenerateQuiet: {
+      MoveWord* end = CollectQuietMoves(block, ply, side, pool + block->move_list_end[ply]);
+      block->move_list_end[ply] = static_cast<int>(end - pool);
+      state.phase = PickRemaining;
+      state.next_move = block->move_list_end[ply - 1];
+    }
+      [[fallthrough]];
+    case PickRemaining: {
+      MoveWord move = TakeRemaining(block, ply);
+      if (!move) return PickNone;
+      block->current_move[ply] = move;
+      return PickRemaining;
+    }
+    default:
+      EmitText(4095, "oops!  next_status.phase is bad! [normal %d]\n", state.phase);
+      return PickNone;
+  }
+}
+
+int SelectEvasion(SearchBlock* block, int ply, Color side) {
+  MoveSelectionState& state = block->next_status[ply];
+  MoveWord* pool = block->move_pool;
+  switch (state.phase) {
+    case PickTableMove: {
+      const int start = block->move_list_end[ply - 1];
+      MoveWord* end = CollectEvasions(block, ply, side, pool + start);
+      block->move_list_end[ply] = static_cast<int>(end - pool);
+      if (block->table_move[ply]) {
+        state.phase = PickSortEvasions;
+        if (VerifyStoredMove(block, ply, side, block->table_move[ply])) {
+          block->current_move[ply] = block->table_move[ply];
+          return PickTableMove;
+        }
+      }
+    }
+      [[fallthrough]];
+    case PickSortEvasions: {
+      state.phase = PickRemaining;
+      const int start = block->move_list_end[ply - 1];
+      const int count = block->move_list_end[ply] - start;
+      int32_t* keys = block->order_keys;
+      for (int i = 0; i < count; i++) {
+        MoveWord move = pool[start + i];
+        if (move == block->table_move[ply]) {
+          keys[i] = kTableMoveKey;
+          pool[start + i] = 0;
+          continue;
+        }
+        const int mover = Value(MovePiece(move)), taken = Value(MoveCaptured(move));
+        if (mover < taken) {
+          keys[i] = taken * 128 - mover;
+        } else {
+          const int s = ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side);
+          keys[i] = s >= 0 ? taken * 128 - mover : s;
+        }
+      }
+      SortByKeys(pool + start, keys, count);
+      state.next_move = start;
+    }
+      [[fallthrough]];
+    case PickRemaining: {
+      MoveWord move = TakeRemaining(block, ply);
+      if (!move) return PickNone;
+      block->current_move[ply] = move;
+      return PickRemaining;
+    }
+    default:
+      PrintDirect("oops!  next_status.phase is bad! [evasion %d]\n", state.phase);
+      return PickNone;
+  }
+}
+
+void RecordKiller(SearchBlock* block, int ply, MoveWord move) {
+  if (IsCaptureOrPromotion(move)) return;
+  if (block->killer_moves[ply][0] != move) {
+    block->killer_moves[ply][1] = block->killer_moves[ply][0];
+    block->killer_moves[ply][0] = move;
+  }
+}
+
+int DecideDepthAdjustment(SearchBlock* block, Color side, int ply, int depth) {
+  const Color other = side ^ 1;
+  if (IsInCheck(block, other)) {
+    block->check_at_ply[ply + 1] = 1;
+    block->check_extension_count++;
+    return check_extension_plies;
+  }
+  block->check_at_ply[ply + 1] = 0;
+  if (block->move_phase[ply] != PickRemaining) return 0;
+  block->reductions_tried++;
+  const MoveWord move = block->current_move[ply];
+  if (depth - lmr_plies - 1 < lmr_min_remaining || block->check_at_ply[ply] || IsCaptureOrPromotion(move)) return 0;
+  if (MovePiece(move) == pawn && !(passed_pawn_masks[side][MoveTo(move)] & block->position.bitboards[other][pawn]))
+    return 0;  // a passed pawn's advance is never reduced
+  block->reductions_made++;
+  return -lmr_plies;
+}

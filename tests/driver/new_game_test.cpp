@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "driver/startup.h"
+#include "driver/state.h"
+#include "notation/emit.h"
+#include "notation/logfiles.h"
+#include "support/fen_setup.h"
+
+namespace {
+
+TEST(ResetForNewGame, OpensTheNextLogPairOnlyAfterAMove) {
+  char pattern[] = "/tmp/morvik_newgame_XXXXXX";
+  std::string directory = mkdtemp(pattern);
+  std::snprintf(log_dir, sizeof log_dir, "%s", directory.c_str());
+  next_log_number = 0;
+  ResetGameForTest();
+  OpenLogPair();
+  auto exists = [&](const char* name) { return std::filesystem::exists(directory + "/" + name); };
+  EXPECT_TRUE(exists("log.001"));
+  EXPECT_TRUE(exists("game.001"));
+
+  ResetForNewGame(0);
+  ResetForNewGame(0);
+  EXPECT_FALSE(exists("log.002"));
+
+  SetBoardQuietly("4k3/8/8/8/8/8/8/4K2R b K -");
+  game.moved_since_new_game = 1;
+  driver.new_game_requested = 1;
+  driver.force_mode = 1;
+  ResetForNewGame(0);
+  EXPECT_TRUE(exists("log.002"));
+  EXPECT_TRUE(exists("game.002"));
+  EXPECT_EQ(game.moved_since_new_game, 0);
+  EXPECT_EQ(driver.new_game_requested, 0);
+  EXPECT_EQ(driver.force_mode, 0);
+  EXPECT_EQ(game.side_to_move, white);
+  EXPECT_EQ(game.current_move_number, 1);
+  EXPECT_STREQ(game.initial_fen, "");
+  EXPECT_EQ(PositionText(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+
+  CloseLogPair();
+  std::snprintf(log_dir, sizeof log_dir, ".");
+  next_log_number = 0;
+  std::filesystem::remove_all(directory);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The order of start-up as seen through the real binary: environment, the two argument
+// passes, the two rc-file passes around the initialisation, then the banner and prompt.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine_process.h"
+
+namespace {
+
+const std::string kToolkitLine = "EPD toolkit revision date: 1996.04.21\n";
+const std::string kBannerAndPrompt = "\nMorvik v22.8 QX (1 cpus)\n\nWhite(1): ";
+
+std::string NotAvailable(const std::string& word) { return "ERROR: \"" + word + "\" is not available in this build\n"; }
+std::string UnknownArgument(const std::string& text) { return "ERROR \"" + text + "\" is unknown command-line option\n"; }
+std::string UnknownRcLine(const std::string& text) { return "ERROR \"" + text + "\" is unknown rc-file option\n"; }
+
+struct StartupCase {
+  const char* name;
+  EngineRun run;
+  std::string output;  // everything up to the first prompt
+};
+
+TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
+  const StartupCase cases[] = {
+      {"nothing given", EngineWith(), kToolkitLine + kBannerAndPrompt},
+      {"empty MORVIK_XBOARD", EngineWith({}, {{"MORVIK_XBOARD", ""}}), "feature done=0\n" + kToolkitLine + kBannerAndPrompt},
+      {"first argument xboard",
+       EngineWith({"xboard"}),
+       "feature done=0\n" + kToolkitLine + NotAvailable("xboard") + kBannerAndPrompt},
+      {"MORVIK_XBOARD and xboard argument answer once",
+       EngineWith({"xboard"}, {{"MORVIK_XBOARD", "1"}}),
+       "feature done=0\n" + kToolkitLine + NotAvailable("xboard") + kBannerAndPrompt},
+      {"xboard as a later argument",
+       EngineWith({"sd=5", "xboard"}),
+       kToolkitLine + NotAvailable("sd") + NotAvailable("xboard") + kBannerAndPrompt},
+      {"c never runs", EngineWith({"c"}), kToolkitLine + kBannerAndPrompt},
+      {"log runs in both passes",
+       EngineWith({"log=on"}),
+       NotAvailable("log") + kToolkitLine + NotAvailable("log") + kBannerAndPrompt},
+      {"logpath runs before the initialisation only",
+       EngineWith({"logpath=."}),
+       NotAvailable("logpath") + kToolkitLine + kBannerAndPrompt},
+      {"unknown argument", EngineWith({"nosuchoption"}), kToolkitLine + UnknownArgument("nosuchoption") + kBannerAndPrompt},
+      {"unknown path argument", EngineWith({"nosuchpath"}), UnknownArgument("nosuchpath") + kToolkitLine + kBannerAndPrompt},
+      {"rc file: path lines first, exit ends the second pass",
+       EngineWith({}, {}, "zpath\nqq1\nqq2\nexit\nqq3\n", true),
+       UnknownRcLine("zpath") + kToolkitLine + UnknownRcLine("qq1") + UnknownRcLine("qq2") + "\n" +
+           kBannerAndPrompt},
+      {"rc file in another directory is not read",
+       EngineWith({}, {{"MORVIK_RC_PATH", "/nonexistent-morvik-dir"}}, "qq1\n"),
+       kToolkitLine + kBannerAndPrompt},
+      {"arguments and rc file interleave by pass",
+       EngineWith({"log=1", "zz"}, {}, "apath\nbb\n", true),
+       NotAvailable("log") + UnknownRcLine("apath") + kToolkitLine + NotAvailable("log") + UnknownArgument("zz") +
+           UnknownRcLine("bb") + kBannerAndPrompt},
+      {"rc file whose last line has no newline",
+       EngineWith({}, {}, "qq1\nqq2", true),
+       kToolkitLine + UnknownRcLine("qq1") + UnknownRcLine("qq2") + kBannerAndPrompt},
+  };
+  for (const StartupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineProcess engine(c.run);
+    EXPECT_EQ(engine.ReadThrough("White(1): "), c.output);
+    EXPECT_EQ(engine.Finish(), 0);
+  }
+}
+
+TEST(Startup, GlueWordsAnswerOnlyAfterTheSecondArgumentPass) {
+  EngineProcess engine(EngineWith({"epdhelp"}, {}, "epdnoop\n", true));
+  EXPECT_EQ(engine.ReadThrough("White(1): "), kToolkitLine + UnknownArgument("epdhelp") +
+                                                 "This command is not yet implemented.\n" + kBannerAndPrompt);
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
+}  // namespace
