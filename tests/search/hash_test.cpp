@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -312,6 +316,48 @@ TEST_F(TranspositionTest, InstallTableMoveWritesOnlyTheMoveOfAKnownPosition) {
   EXPECT_EQ(EntryMove(Slot(2).data), kMoveB);
   EXPECT_EQ(EntryValue(Slot(2).data), -40);
   EXPECT_EQ(EntryBound(Slot(2).data), BoundUpper);
+}
+
+// Several threads store into one bucket while others probe it, without locks: every hit
+// must give back the score and move stored with that very key.
+TEST_F(TranspositionTest, ConcurrentStoresNeverYieldAnotherPositionsEntry) {
+  constexpr int kKeysPerWriter = 64;
+  constexpr int kWriters = 3, kReaders = 3, kRounds = 200000;
+  auto key_of = [](int writer, int i) {
+    uint64_t upper = (static_cast<uint64_t>(writer) * 1000003u + static_cast<uint64_t>(i) * 7919u + 1) << 11;
+    return ((upper * 0x9E3779B97F4A7C15ull) & ~uint64_t{0x7FF}) | (static_cast<uint64_t>(i & 1) << 10) | kBucket;
+  };
+  auto value_of = [](uint64_t key) { return static_cast<int>((key >> 20) % 2000) - 1000; };
+  auto move_of = [](uint64_t key) { return static_cast<MoveWord>((key >> 40) & 0x1FFFFF) | 1u; };
+  std::atomic<int> mismatches{0}, hits{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; w++)
+    threads.emplace_back([&, w] {
+      SearchBlock* block = CreateSearchBlock();
+      for (int round = 0; round < kRounds; round++) {
+        uint64_t key = key_of(w, round % kKeysPerWriter);
+        block->position.hash_key = key;
+        StoreTransposition(block, 1, 1 + round % 3, white, BoundExact, value_of(key), move_of(key));
+      }
+      DestroySearchBlock(block);
+    });
+  for (int r = 0; r < kReaders; r++)
+    threads.emplace_back([&, r] {
+      SearchBlock* block = CreateSearchBlock();
+      for (int round = 0; round < kRounds; round++) {
+        uint64_t key = key_of((round + r) % kWriters, (round * 13) % kKeysPerWriter);
+        block->position.hash_key = key;
+        int alpha = -InfiniteScore;
+        int result = ProbeTranspositionTable(block, 1, 1, white, alpha, InfiniteScore);
+        if (block->table_move[1] == 0) continue;
+        hits++;
+        if (result != ProbeExactValue || alpha != value_of(key) || block->table_move[1] != move_of(key)) mismatches++;
+      }
+      DestroySearchBlock(block);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_GT(hits.load(), 0);
 }
 
 TEST(TableSizeText, SizeWordsAndBucketBits) {
