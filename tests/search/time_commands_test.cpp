@@ -169,6 +169,28 @@ TEST_F(TimeCommandTest, ProtocolClockCommands) {
   EXPECT_EQ(time_control.opponent_clock, 10000);
 }
 
+TEST_F(TimeCommandTest, ProtocolClocksAreNotedInTheLog) {
+  driver.xboard_mode = 1;
+  FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  console_log_stream = log;
+  std::string shown = CommandOutput(RunTimeCommand, {"time", "12345"});
+  shown += CommandOutput(RunOpponentTimeCommand, {"otime", "500"});
+  game.engine_plays_white = 1;
+  shown += CommandOutput(RunTimeLeftCommand, {"timeleft", "61", "7"});
+  console_log_stream = nullptr;
+  EXPECT_EQ(shown, "");
+  std::rewind(log);
+  char text[512] = {};
+  text[std::fread(text, 1, sizeof text - 1, log)] = 0;
+  std::fclose(log);
+  EXPECT_STREQ(text,
+               "time remaining:   2:03 (Morvik).\n"
+               "time remaining:   5.00 (opponent).\n"
+               "time remaining:   1:01 (Morvik).\n"
+               "time remaining:   7.00 (opponent).\n");
+}
+
 TEST_F(TimeCommandTest, SetTimeControlClockAndOperator) {
   EXPECT_EQ(CommandOutput(RunSetTimeControlCommand, {"settc", "30", "10"}), "usage:  settc <moves> <ctime> <otime>\n");
   TimeControl before = time_control;
