@@ -10,12 +10,16 @@
 #include "driver/paths.h"
 #include "driver/state.h"
 #include "epd/glue.h"
+#include "eval/evaluate.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
+#include "notation/variation.h"
 #include "platform/input.h"
+#include "search/hash.h"
 #include "search/iterate.h"
 #include "search/killers.h"
 #include "search/records.h"
+#include "search/time.h"
 
 namespace {
 
@@ -82,6 +86,9 @@ void PrepareEngine() {
   root->move_list_end[0] = 0;
   root->move_list_end[1] = 0;
   OpenLogPair();
+  AllocateHashTables();
+  EmptyHashTables();
+  BuildKingSafetyTable();
 }
 
 void ResetForNewGame(int save_only) {
@@ -98,11 +105,15 @@ void ResetForNewGame(int save_only) {
   prior_pv.path_iteration = 0;
   game.initial_fen[0] = 0;
   LoadStartPosition(root);
+  EmptyHashTables();
   driver.force_mode = 0;
+  trojan_threat = 0;
   game.opponent_is_computer = 0;
   side_draw_value[black] = side_draw_value[white] = 0;
   game.side_to_move = white;
   game.current_move_number = 1;
+  time_control.own_clock = time_control.opponent_clock = time_control.primary_time;
+  time_control.moves_to_go = time_control.primary_moves;
   if (game.moved_since_new_game) OpenLogPair();
   game.moved_since_new_game = 0;
   game.predicted_moves = 0;
@@ -110,6 +121,8 @@ void ResetForNewGame(int save_only) {
   root->node_count = 0;
   root->cutoff_count = 0;
   root->first_move_cutoffs = 0;
+  time_control.usage_percent = 0;
+  last_pv_text[0] = 0;
 }
 
 SearchBlock* RunStartup(int argument_count, char** arguments) {

@@ -82,6 +82,10 @@ void ScorePawnStructure(SearchBlock* block, Color s) {
   uint8_t pawn_files = 0, passed_files = 0;
 
   const Bitboard advance = AdvanceSet(own, enemy, s);
+  // Where a candidate's walk ends: squares attacked by an enemy pawn, and squares it cannot
+  // leave (the seventh rank, the square before a pawn).
+  const Bitboard enemy_attacks = PawnAttacksWest(enemy, e) | PawnAttacksEast(enemy, e);
+  const Bitboard stop_uncounted = rank_mask[seventh] | (s == white ? pawns >> 8 : pawns << 8);
 
   for (Bitboard rest = own; rest; rest &= rest - 1) {
     const Square q = FindLowestBit(rest);
@@ -128,17 +132,21 @@ void ScorePawnStructure(SearchBlock* block, Color s) {
     if (passed) passed_files |= static_cast<uint8_t>(1 << file);
 
     if (!passed && !enemy_on_file && !isolated && !(pawn_attacks[s][q] & enemy)) {
-      // Candidate: follow the pawn up to the first square an enemy pawn attacks.
-      Square x = q;
+      // Candidate: follow the pawn up to the first square where it must stop: one an enemy
+      // pawn attacks (counted there), or the seventh rank or a square before a pawn (counted
+      // on the square before it, or as one attacker and no defender at the start).
+      const Bitboard path = (s == white ? ray_north[q] : ray_south[q]) | Bit(q);
+      const Bitboard stops = path & (stop_uncounted | enemy_attacks);
+      const Square x = s == white ? FindLowestBit(stops) : FindHighestBit(stops);
       int attackers = 1, defenders = 0;
-      while (RankOf(x) != seventh && !(pawns & Bit(x + step))) {
+      if (!(stop_uncounted & Bit(x))) {
         attackers = CountSquares(pawn_attacks[s][x] & enemy);
         defenders = CountSquares(pawn_attacks[e][x] & advance);
-        if (attackers) break;
-        x += step;
+      } else if (x != q) {
+        attackers = 0;
+        defenders = CountSquares(pawn_attacks[e][x - step] & advance);
       }
-      const Square beyond = x + step;
-      if (attackers <= defenders && !(passed_pawn_masks[s][beyond] & enemy)) {
+      if (attackers <= defenders && !(passed_pawn_masks[s][x + step] & enemy)) {
         mg += candidate_bonus_mg[s][rank];
         eg += candidate_bonus_eg[s][rank];
       }

@@ -1,5 +1,6 @@
 #include "notation/format.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,12 +51,12 @@ const char* FormatScoreSigned(int score, Color side) {
   return FormatScore(text, sizeof text, score, side, 0);
 }
 
-const char* FormatCount(uint32_t n) {
-  static char text[16];
+const char* FormatCount(uint64_t n) {
+  static char text[32];
   if (n < 1000)
-    snprintf(text, sizeof text, "%u", n);
+    snprintf(text, sizeof text, "%" PRIu64, n);
   else if (n <= 999999)
-    snprintf(text, sizeof text, "%uK", n / 1000);
+    snprintf(text, sizeof text, "%" PRIu64 "K", n / 1000);
   else
     snprintf(text, sizeof text, "%.1fM", n / 1000000.0);
   return text;

@@ -11,7 +11,7 @@ const char* FormatScoreColumn(int score, Color side);
 // Signed form: no leading blanks ("-1.50", "+0.25", "Mat02", "-Mate").
 const char* FormatScoreSigned(int score, Color side);
 // 532, 17K, 2.5M.
-const char* FormatCount(uint32_t n);
+const char* FormatCount(uint64_t n);
 // units 1: steps of 1024, units 0: steps of 1000 ("   17", "   3M", "3072K").
 const char* FormatSize(uint32_t n, int units);
 // Centiseconds: " 59.99" or "  1:00".

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "notation/emit.h"
+#include "platform/files.h"
 
 char log_dir[kLogDirRoom] = ".";
 FILE* game_history_stream = nullptr;
@@ -21,13 +22,10 @@ int BuildLogNames(int number) {
   return 1;
 }
 
-// 1 when the log of that number can be opened for reading.
+// 1 when the log or the game history of that number exists.
 static int LogExists(int number) {
   if (!BuildLogNames(number)) return 0;
-  FILE* probe = fopen(log_file_name, "r");
-  if (!probe) return 0;
-  fclose(probe);
-  return 1;
+  return FileExists(log_file_name) || FileExists(game_file_name);
 }
 
 int NextLogNumber() {
@@ -57,10 +55,25 @@ void CloseLogPair() {
 
 LogPairResult OpenNextLogPair() {
   CloseLogPair();
-  int n = NextLogNumber();
-  if (!BuildLogNames(n)) return LogPairNoHistory;
-  console_log_stream = fopen(log_file_name, "w");
-  game_history_stream = fopen(game_file_name, "w+");
-  if (!game_history_stream) return LogPairNoHistory;
-  return console_log_stream ? LogPairOpened : LogPairNoLog;
+  // Another engine in the same directory may take a number between the look and the
+  // creation: both files are created only where none exists, else the next number is tried.
+  for (int attempt = 0; attempt < kLastLogNumber; attempt++) {
+    int n = NextLogNumber();
+    if (!BuildLogNames(n)) return LogPairNoHistory;
+    int existed = 0;
+    game_history_stream = CreateFileExclusively(game_file_name, "w+", &existed);
+    if (!game_history_stream) {
+      if (existed && n < kLastLogNumber) continue;
+      return LogPairNoHistory;
+    }
+    console_log_stream = CreateFileExclusively(log_file_name, "w", &existed);
+    if (!console_log_stream && existed && n < kLastLogNumber) {
+      fclose(game_history_stream);
+      game_history_stream = nullptr;
+      remove(game_file_name);
+      continue;
+    }
+    return console_log_stream ? LogPairOpened : LogPairNoLog;
+  }
+  return LogPairNoHistory;
 }

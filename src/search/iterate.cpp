@@ -117,7 +117,7 @@ void ShowSearchStatistics(SearchBlock* block, uint32_t elapsed_total) {
   EmitText(MessageStats, "              time=%s  mat=%d", FormatTimeCompact(elapsed),
            block->position.material_evaluation / (pawn_value ? pawn_value : 100));
   EmitText(MessageStats, "  n=%" PRIu64, block->node_count);
-  EmitText(MessageStats, "  fh=%u%%", 100 * block->first_move_cutoffs / block->cutoff_count);
+  EmitText(MessageStats, "  fh=%" PRIu64 "%%", 100 * block->first_move_cutoffs / block->cutoff_count);
   EmitText(MessageStats, "  nps=%s\n", FormatCount(static_cast<uint32_t>(iterate.measured_nps)));
   EmitText(MessageExtStats, "              ext-> check=%s ", FormatCount(block->check_extension_count));
   EmitText(MessageExtStats, "qcheck=%s ", FormatCount(block->quiescence_check_count));

@@ -59,8 +59,8 @@ struct alignas(128) SearchBlock {
   MoveWord current_move[kMaxPly];
   MoveWord table_move[kMaxPly];
   int32_t move_list_end[kMaxPly];  // index into move_pool
-  uint32_t cutoff_count, first_move_cutoffs, eval_count, tb_probe_count, tb_hit_count;
-  uint32_t check_extension_count, quiescence_check_count, reductions_tried, reductions_made;
+  uint64_t cutoff_count, first_move_cutoffs, eval_count, tb_probe_count, tb_hit_count;
+  uint64_t check_extension_count, quiescence_check_count, reductions_tried, reductions_made;
   MoveWord killer_moves[kMaxPly][2];
   MoveWord move_pool[kMovePoolSize];
   int32_t order_keys[kMaxMovesPerPosition];

@@ -33,7 +33,7 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
        "feature done=0\n" + kToolkitLine + NotAvailable("xboard") + kBannerAndPrompt},
       {"xboard as a later argument",
        EngineWith({"sd=5", "xboard"}),
-       kToolkitLine + NotAvailable("sd") + NotAvailable("xboard") + kBannerAndPrompt},
+       kToolkitLine + "search depth set to 5.\n" + NotAvailable("xboard") + kBannerAndPrompt},
       {"c never runs", EngineWith({"c"}), kToolkitLine + kBannerAndPrompt},
       {"log runs in both passes",
        EngineWith({"log=on"}),

@@ -182,7 +182,8 @@ struct RandomSnapshot {
   int i, j, unseeded;
 };
 RandomSnapshot SaveRandom() {
-  DrawRandom();  // seeded from here on
+  InitializeBoardTables();  // its hash keys come from the same stream
+  DrawRandom();             // seeded from here on
   RandomSnapshot s;
   for (int k = 0; k < 55; k++) s.x[k] = random_state.x[k].load();
   s.i = random_state.i.load();

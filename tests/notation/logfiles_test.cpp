@@ -65,9 +65,23 @@ TEST_F(LogFileTest, AllOfOneToTwoNinetyNinePresentGivesThreeHundred) {
   EXPECT_EQ(NextLogNumber(), 301);
 }
 
-TEST_F(LogFileTest, OnlyTheLogDecidesWhetherANumberIsTaken) {
+TEST_F(LogFileTest, EitherFileOfAPairTakesItsNumber) {
   Touch("game", 1);
-  EXPECT_EQ(NextLogNumber(), 1);
+  EXPECT_EQ(NextLogNumber(), 2);
+}
+
+// A second engine started in the same directory never shares the first one's pair.
+TEST_F(LogFileTest, TwoEnginesInOneDirectoryTakeTwoPairs) {
+  ASSERT_EQ(OpenNextLogPair(), LogPairOpened);
+  EXPECT_EQ(std::string(log_file_name), std::string(dir_) + "/log.001");
+  FILE* first_log = console_log_stream;
+  FILE* first_game = game_history_stream;
+  console_log_stream = game_history_stream = nullptr;  // the first engine keeps its files open
+  next_log_number = 0;
+  ASSERT_EQ(OpenNextLogPair(), LogPairOpened);
+  EXPECT_EQ(std::string(game_file_name), std::string(dir_) + "/game.002");
+  fclose(first_log);
+  fclose(first_game);
 }
 
 TEST_F(LogFileTest, PresetNumberIsUsed) {

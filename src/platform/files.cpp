@@ -1,0 +1,25 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FILE* CreateFileExclusively(const char* name, const char* mode, int* existed) {
+  const int access = std::strchr(mode, '+') ? O_RDWR : O_WRONLY;
+  int descriptor;
+  do {
+    descriptor = open(name, access | O_CREAT | O_EXCL, 0644);
+  } while (descriptor < 0 && errno == EINTR);
+  if (existed) *existed = descriptor < 0 && errno == EEXIST;
+  if (descriptor < 0) return nullptr;
+  FILE* stream = fdopen(descriptor, mode);
+  if (!stream) close(descriptor);
+  return stream;
+}
+
+int FileExists(const char* name) {
+  struct stat info;
+  return stat(name, &info) == 0;
+}

@@ -1,0 +1,9 @@
+// File helpers that need the operating system.
+#pragma once
+#include <cstdio>
+
+// Creates name only when no file of that name exists, as a stream opened with mode ("w" or
+// "w+"). nullptr when the file exists or cannot be created; *existed tells which.
+FILE* CreateFileExclusively(const char* name, const char* mode, int* existed);
+// 1 when a file of that name exists.
+int FileExists(const char* name);
