@@ -22,6 +22,7 @@ class Variation : public ::testing::Test {
     driver.post_enabled = 0;
     game.current_move_number = 1;
     root_candidate_count = 0;
+    RootBlock()->node_count = 1;  // past a noise level of 0
   }
   void TearDown() override {
     verbosity_mask = 0;
