@@ -251,22 +251,12 @@ size_t ParseSizeText(const char* word) {
   return saturated ? SIZE_MAX : n;
 }
 
-const char* FormatTableSize(size_t bytes) {
-  if (bytes <= UINT32_MAX) return FormatSize(static_cast<uint32_t>(bytes), 1);
-  static char text[32];
-  if (bytes % (size_t{1} << 20) == 0)
-    std::snprintf(text, sizeof text, "%4" PRIu64 "M", static_cast<uint64_t>(bytes >> 20));
-  else
-    std::snprintf(text, sizeof text, "%4" PRIu64 "K", static_cast<uint64_t>(bytes >> 10));
-  return text;
-}
-
 int RunHashCommand(int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandNotNow;
   // A failed allocation keeps the table there was; the size line then shows it.
   if (word_count > 1 && ResizeTranspositionTable(ParseSizeText(words[1])) < 0) return CommandDone;
   EmitText(MessageGeneral, "hash table memory = %s bytes.\n",
-           FormatTableSize(hash_tables.tt_bucket_count * sizeof(TranspositionBucket)));
+           FormatSize(hash_tables.tt_bucket_count * sizeof(TranspositionBucket), 1));
   return CommandDone;
 }
 
@@ -274,7 +264,7 @@ int RunPawnHashCommand(int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandNotNow;
   if (word_count > 1 && ResizePawnCache(ParseSizeText(words[1])) < 0) return CommandDone;
   EmitText(MessageGeneral, "pawn hash table memory = %s bytes.\n",
-           FormatTableSize(static_cast<size_t>(pawn_table_entries) * sizeof(PawnCacheSlot)));
+           FormatSize(static_cast<size_t>(pawn_table_entries) * sizeof(PawnCacheSlot), 1));
   return CommandDone;
 }
 
@@ -294,10 +284,10 @@ int RunAdaptiveCommand(int word_count, const char* const* words) {
   adaptive_pawn_min = ParseSizeText(words[4]);
   adaptive_pawn_max = ParseSizeText(words[5]);
   EmitText(MessageGeneral, "adaptive estimated NPS =  %s\n", FormatSize(static_cast<uint32_t>(adaptive_nps), 0));
-  EmitText(MessageGeneral, "adaptive minimum hsize =  %s\n", FormatTableSize(adaptive_hash_min));
-  EmitText(MessageGeneral, "adaptive maximum hsize =  %s\n", FormatTableSize(adaptive_hash_max));
-  EmitText(MessageGeneral, "adaptive minimum psize =  %s\n", FormatTableSize(adaptive_pawn_min));
-  EmitText(MessageGeneral, "adaptive maximum psize =  %s\n", FormatTableSize(adaptive_pawn_max));
+  EmitText(MessageGeneral, "adaptive minimum hsize =  %s\n", FormatSize(adaptive_hash_min, 1));
+  EmitText(MessageGeneral, "adaptive maximum hsize =  %s\n", FormatSize(adaptive_hash_max, 1));
+  EmitText(MessageGeneral, "adaptive minimum psize =  %s\n", FormatSize(adaptive_pawn_min, 1));
+  EmitText(MessageGeneral, "adaptive maximum psize =  %s\n", FormatSize(adaptive_pawn_max, 1));
   return CommandDone;
 }
 

@@ -1,3 +1,4 @@
+#include "notation/format.h"
 #include "search/hash.h"
 
 #include <gtest/gtest.h>
@@ -384,10 +385,10 @@ TEST(TableSizeText, SizeWordsAndBucketBits) {
   if (sizeof(size_t) == 8) {
     EXPECT_EQ(TableBitsForBytes(size_t{4} << 30), 26);
     EXPECT_EQ(TableBitsForBytes(SIZE_MAX), 58);
-    EXPECT_STREQ(FormatTableSize(size_t{48} << 26), "3072M");
-    EXPECT_STREQ(FormatTableSize(size_t{48} << 30), "49152M");
+    EXPECT_STREQ(FormatSize(size_t{48} << 26, 1), "3072M");
+    EXPECT_STREQ(FormatSize(size_t{48} << 30, 1), "49152M");
   }
-  EXPECT_STREQ(FormatTableSize(size_t{48} << 20), "  48M");
+  EXPECT_STREQ(FormatSize(size_t{48} << 20, 1), "  48M");
 }
 
 TEST_F(TranspositionTest, HashCommandSizesRefusesAndSurvivesAFailedAllocation) {
