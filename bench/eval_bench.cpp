@@ -10,6 +10,7 @@
 #include "driver/state.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_cache.h"
+#include "search/hash.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct Prepared {
 
 int main() {
   InitializeBoardTables();
-  AllocatePawnHashTable(uint64_t{kInitialPawnTableEntries} * sizeof(PawnHashEntry));
+  ResizePawnCache(uint64_t{kInitialPawnTableEntries} * sizeof(PawnHashEntry));
   SearchBlock* block = RootBlock();
 
   std::vector<Prepared> prepared;

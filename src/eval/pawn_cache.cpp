@@ -21,29 +21,6 @@ void StoreWord(uint64_t& word, uint64_t value) {
 
 }  // namespace
 
-int AllocatePawnHashTable(uint64_t bytes) {
-  std::free(pawn_table_base);
-  pawn_table_base = nullptr;
-  pawn_table_bytes = pawn_table_entries = pawn_table_mask = 0;
-  pawn_table_bits = 0;
-  uint64_t wanted = bytes / sizeof(PawnCacheSlot);
-  int bits = 0;
-  while (bits < 31 && (uint64_t{1} << (bits + 1)) <= wanted) bits++;
-  uint64_t size = (uint64_t{1} << bits) * sizeof(PawnCacheSlot);
-  void* storage = std::aligned_alloc(alignof(PawnCacheSlot), size);
-  if (!storage) {
-    PrintDirect("malloc() failed, not enough memory.\n");
-    return 0;
-  }
-  std::memset(storage, 0, size);
-  pawn_table_base = static_cast<PawnCacheSlot*>(storage);
-  pawn_table_entries = uint32_t{1} << bits;
-  pawn_table_bits = bits;
-  pawn_table_mask = pawn_table_entries - 1;
-  pawn_table_bytes = static_cast<uint32_t>(size > UINT32_MAX ? UINT32_MAX : size);
-  return 1;
-}
-
 void EmptyPawnHashTable() {
   if (!pawn_table_base) return;
   for (uint32_t i = 0; i < pawn_table_entries; i++)

@@ -19,10 +19,6 @@ extern uint32_t pawn_table_mask;
 
 constexpr uint32_t kInitialPawnTableEntries = 32768;
 
-// Releases the old table and allocates the largest power-of-two number of entries that fits
-// in bytes (32 bytes each), cleared. On failure prints "malloc() failed, not enough memory."
-// and leaves no table. Returns 1 on success, 0 on failure.
-int AllocatePawnHashTable(uint64_t bytes);
 // Clears every entry (key, scores and every byte field).
 void EmptyPawnHashTable();
 // Copies the slot of key into entry when it holds key; 1 on a hit.

@@ -62,16 +62,16 @@ const char* FormatCount(uint64_t n) {
   return text;
 }
 
-const char* FormatSize(uint32_t n, int units) {
-  static char text[16];
-  uint32_t step = units ? 1024u : 1000u;
-  uint32_t mega = step * step;
+const char* FormatSize(uint64_t n, int units) {
+  static char text[32];
+  uint64_t step = units ? 1024u : 1000u;
+  uint64_t mega = step * step;
   if (n < step)
-    snprintf(text, sizeof text, "%5u", n);
+    snprintf(text, sizeof text, "%5" PRIu64, n);
   else if (n % mega == 0)
-    snprintf(text, sizeof text, "%4uM", n / mega);
+    snprintf(text, sizeof text, "%4" PRIu64 "M", n / mega);
   else
-    snprintf(text, sizeof text, "%4uK", n / step);
+    snprintf(text, sizeof text, "%4" PRIu64 "K", n / step);
   return text;
 }
 

@@ -13,7 +13,7 @@ const char* FormatScoreSigned(int score, Color side);
 // 532, 17K, 2.5M.
 const char* FormatCount(uint64_t n);
 // units 1: steps of 1024, units 0: steps of 1000 ("   17", "   3M", "3072K").
-const char* FormatSize(uint32_t n, int units);
+const char* FormatSize(uint64_t n, int units);
 // Centiseconds: " 59.99" or "  1:00".
 const char* FormatTimeColumn(uint32_t t);
 // Centiseconds: "59.99" or "1:00".

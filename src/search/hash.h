@@ -169,8 +169,6 @@ int ResizePawnCache(size_t bytes);
 // anywhere in the word (each letter that occurs applies). Negative reads as 0; too large
 // saturates.
 size_t ParseSizeText(const char* word);
-// Size text in steps of 1024 for sizes of any width.
-const char* FormatTableSize(size_t bytes);
 
 // Command words as split by the interpreter, words[0] being the command word.
 // Each returns a CommandResult.

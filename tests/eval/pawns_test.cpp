@@ -9,6 +9,7 @@
 
 #include "eval/pawn_cache.h"
 #include "support/eval_setup.h"
+#include "search/hash.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ class PawnCacheTest : public testing::Test {
  protected:
   void SetUp() override {
     ResetPersonality();
-    ASSERT_EQ(AllocatePawnHashTable(16384), 1);
+    ASSERT_EQ(ResizePawnCache(16384), 1);
   }
   void TearDown() override {
     std::free(pawn_table_base);
@@ -149,7 +150,7 @@ class PawnCacheTest : public testing::Test {
 
 TEST_F(PawnCacheTest, SizeIsThePowerOfTwoThatFits) {
   EXPECT_EQ(pawn_table_entries, 512u);
-  ASSERT_EQ(AllocatePawnHashTable(100000), 1);
+  ASSERT_EQ(ResizePawnCache(100000), 1);
   EXPECT_EQ(pawn_table_entries, 2048u);
   EXPECT_EQ(pawn_table_bits, 11);
   EXPECT_EQ(pawn_table_mask, 2047u);

@@ -9,6 +9,7 @@
 
 #include "eval/pawn_cache.h"
 #include "support/eval_setup.h"
+#include "search/hash.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(SymmetryTest, EndingsScoreOppositeWhenColoursExchange) {
 }
 
 TEST_F(SymmetryTest, CachedAndFreshPawnEntriesGiveTheSameScores) {
-  ASSERT_EQ(AllocatePawnHashTable(kInitialPawnTableEntries * 32), 1);
+  ASSERT_EQ(ResizePawnCache(kInitialPawnTableEntries * 32), 1);
   const std::vector<std::string> positions = EpdPositions();
   std::vector<int> fresh;
   for (const std::string& fen : positions) {

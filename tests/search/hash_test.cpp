@@ -1,6 +1,11 @@
+#include "notation/format.h"
 #include "search/hash.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <cstdint>
 #include <cstring>
@@ -314,6 +319,48 @@ TEST_F(TranspositionTest, InstallTableMoveWritesOnlyTheMoveOfAKnownPosition) {
   EXPECT_EQ(EntryBound(Slot(2).data), BoundUpper);
 }
 
+// Several threads store into one bucket while others probe it, without locks: every hit
+// must give back the score and move stored with that very key.
+TEST_F(TranspositionTest, ConcurrentStoresNeverYieldAnotherPositionsEntry) {
+  constexpr int kKeysPerWriter = 64;
+  constexpr int kWriters = 3, kReaders = 3, kRounds = 200000;
+  auto key_of = [](int writer, int i) {
+    uint64_t upper = (static_cast<uint64_t>(writer) * 1000003u + static_cast<uint64_t>(i) * 7919u + 1) << 11;
+    return ((upper * 0x9E3779B97F4A7C15ull) & ~uint64_t{0x7FF}) | (static_cast<uint64_t>(i & 1) << 10) | kBucket;
+  };
+  auto value_of = [](uint64_t key) { return static_cast<int>((key >> 20) % 2000) - 1000; };
+  auto move_of = [](uint64_t key) { return static_cast<MoveWord>((key >> 40) & 0x1FFFFF) | 1u; };
+  std::atomic<int> mismatches{0}, hits{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; w++)
+    threads.emplace_back([&, w] {
+      SearchBlock* block = CreateSearchBlock();
+      for (int round = 0; round < kRounds; round++) {
+        uint64_t key = key_of(w, round % kKeysPerWriter);
+        block->position.hash_key = key;
+        StoreTransposition(block, 1, 1 + round % 3, white, BoundExact, value_of(key), move_of(key));
+      }
+      DestroySearchBlock(block);
+    });
+  for (int r = 0; r < kReaders; r++)
+    threads.emplace_back([&, r] {
+      SearchBlock* block = CreateSearchBlock();
+      for (int round = 0; round < kRounds; round++) {
+        uint64_t key = key_of((round + r) % kWriters, (round * 13) % kKeysPerWriter);
+        block->position.hash_key = key;
+        int alpha = -InfiniteScore;
+        int result = ProbeTranspositionTable(block, 1, 1, white, alpha, InfiniteScore);
+        if (block->table_move[1] == 0) continue;
+        hits++;
+        if (result != ProbeExactValue || alpha != value_of(key) || block->table_move[1] != move_of(key)) mismatches++;
+      }
+      DestroySearchBlock(block);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_GT(hits.load(), 0);
+}
+
 TEST(TableSizeText, SizeWordsAndBucketBits) {
   const struct {
     const char* word;
@@ -338,92 +385,70 @@ TEST(TableSizeText, SizeWordsAndBucketBits) {
   if (sizeof(size_t) == 8) {
     EXPECT_EQ(TableBitsForBytes(size_t{4} << 30), 26);
     EXPECT_EQ(TableBitsForBytes(SIZE_MAX), 58);
-    EXPECT_STREQ(FormatTableSize(size_t{48} << 26), "3072M");
-    EXPECT_STREQ(FormatTableSize(size_t{48} << 30), "49152M");
+    EXPECT_STREQ(FormatSize(size_t{48} << 26, 1), "3072M");
+    EXPECT_STREQ(FormatSize(size_t{48} << 30, 1), "49152M");
   }
-  EXPECT_STREQ(FormatTableSize(size_t{48} << 20), "  48M");
+  EXPECT_STREQ(FormatSize(size_t{48} << 20, 1), "  48M");
 }
 
 TEST_F(TranspositionTest, HashCommandSizesRefusesAndSurvivesAFailedAllocation) {
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hash", "64M"};
-    EXPECT_EQ(RunHashCommand(2, words), CommandDone);
-    EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
-    EXPECT_EQ(hash_tables.tt_bucket_bits, 20);
-    EXPECT_EQ(hash_tables.tt_bucket_mask, (uint64_t{1} << 20) - 1);
-    EXPECT_EQ(hash_tables.tt_bytes, size_t{48} << 20);
-    EXPECT_EQ(out.Text(), "hash table memory =   48M bytes.\n");
-  }
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hash", "40K"};
-    RunHashCommand(2, words);
-    EXPECT_EQ(out.Text(), "ERROR.  Minimum hash table size is 48K bytes.\n");
-    EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
-  }
-  {
-    TranspositionBucket* kept = hash_tables.tt_base;
-    Store(kKeyA, 1, 8, BoundExact, 10, kMoveA);
-    allocate_table_storage = RefuseStorage;
-    test_support::CapturedStdout out;
-    const char* words[] = {"hash", "1G"};
-    RunHashCommand(2, words);
-    allocate_table_storage = saved_source_;
-    EXPECT_EQ(out.Text(), "malloc() failed, not enough memory.\nhash table memory =   48M bytes.\n");
-    EXPECT_EQ(hash_tables.tt_base, kept);
-    EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
-    EXPECT_EQ(Probe(kKeyA, 1, 8, 0, 100).result, ProbeExactValue);
-  }
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hash"};
-    RunHashCommand(1, words);
-    EXPECT_EQ(out.Text(), "hash table memory =   48M bytes.\n");
-  }
+  int result = 0;
+  EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash", "64M"}, &result), "hash table memory =   48M bytes.\n");
+  EXPECT_EQ(result, CommandDone);
+  EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
+  EXPECT_EQ(hash_tables.tt_bucket_bits, 20);
+  EXPECT_EQ(hash_tables.tt_bucket_mask, (uint64_t{1} << 20) - 1);
+  EXPECT_EQ(hash_tables.tt_bytes, size_t{48} << 20);
+
+  EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash", "40K"}), "ERROR.  Minimum hash table size is 48K bytes.\n");
+  EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
+
+  // A failed allocation keeps the table and its entries.
+  TranspositionBucket* kept = hash_tables.tt_base;
+  Store(kKeyA, 1, 8, BoundExact, 10, kMoveA);
+  allocate_table_storage = RefuseStorage;
+  EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash", "1G"}),
+            "malloc() failed, not enough memory.\nhash table memory =   48M bytes.\n");
+  allocate_table_storage = saved_source_;
+  EXPECT_EQ(hash_tables.tt_base, kept);
+  EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
+  EXPECT_EQ(Probe(kKeyA, 1, 8, 0, 100).result, ProbeExactValue);
+
+  EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash"}), "hash table memory =   48M bytes.\n");
+
   driver.searching_ponder = 1;
-  const char* words[] = {"hash", "1M"};
-  EXPECT_EQ(RunHashCommand(2, words), CommandNotNow);
+  EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash", "1M"}, &result), "");
+  EXPECT_EQ(result, CommandNotNow);
   EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
 }
 
 TEST_F(TranspositionTest, PawnHashCommandSizesAndKeepsTheOldCacheOnFailure) {
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hashp", "1M"};
-    EXPECT_EQ(RunPawnHashCommand(2, words), CommandDone);
-    EXPECT_EQ(pawn_table_entries, 32768u);
-    EXPECT_EQ(pawn_table_bits, 15);
-    EXPECT_EQ(out.Text(), "pawn hash table memory =    1M bytes.\n");
-  }
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hashp", "8K"};
-    RunPawnHashCommand(2, words);
-    EXPECT_EQ(out.Text(), "ERROR.  Minimum pawn hash table size is 16K bytes.\n");
-    EXPECT_EQ(pawn_table_entries, 32768u);
-  }
+  EXPECT_EQ(test_support::CommandOutput(RunPawnHashCommand, {"hashp", "1M"}), "pawn hash table memory =    1M bytes.\n");
+  EXPECT_EQ(pawn_table_entries, 32768u);
+  EXPECT_EQ(pawn_table_bits, 15);
+  EXPECT_EQ(test_support::CommandOutput(RunPawnHashCommand, {"hashp", "8K"}),
+            "ERROR.  Minimum pawn hash table size is 16K bytes.\n");
+  EXPECT_EQ(pawn_table_entries, 32768u);
+
   PawnHashEntry pawns{};
   pawns.key = 0x0102030405060708ull;
   StorePawnHashTable(pawns);
   allocate_table_storage = RefuseStorage;
-  {
-    test_support::CapturedStdout out;
-    const char* words[] = {"hashp", "100000"};
-    RunPawnHashCommand(2, words);
-    EXPECT_EQ(out.Text(), "malloc() failed, not enough memory.\npawn hash table memory =    1M bytes.\n");
-  }
+  EXPECT_EQ(test_support::CommandOutput(RunPawnHashCommand, {"hashp", "100000"}),
+            "malloc() failed, not enough memory.\npawn hash table memory =    1M bytes.\n");
   allocate_table_storage = saved_source_;
   PawnHashEntry read{};
   EXPECT_EQ(ProbePawnHashTable(pawns.key, &read), 1);
-  const char* words[] = {"hashp", "100000"};
-  {
-    test_support::CapturedStdout out;
-    RunPawnHashCommand(2, words);
-    EXPECT_EQ(out.Text(), "pawn hash table memory =   64K bytes.\n");
-  }
+
+  EXPECT_EQ(test_support::CommandOutput(RunPawnHashCommand, {"hashp", "100000"}), "pawn hash table memory =   64K bytes.\n");
   EXPECT_EQ(pawn_table_entries, 2048u);  // 100000 / 32 rounds down to 2^11
   EXPECT_EQ(ProbePawnHashTable(pawns.key, &read), 0);
+
+  driver.searching_own_move = 1;
+  int result = 0;
+  test_support::CommandOutput(RunPawnHashCommand, {"hashp", "1M"}, &result);
+  EXPECT_EQ(result, CommandNotNow);
+  EXPECT_EQ(pawn_table_entries, 2048u);
 }
 
 }  // namespace

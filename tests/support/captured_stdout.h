@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -45,5 +48,26 @@ class CapturedStdout {
   char path_[64];
   int saved_fd_;
 };
+
+// What run writes to standard output. Test failures reported inside run land in the
+// capture too, so make the checks on the result afterwards.
+inline std::string OutputOf(const std::function<void()>& run) {
+  CapturedStdout out;
+  run();
+  return out.Text();
+}
+
+// A command handler that takes the words of its line (words[0] is the command word).
+using WordCommand = int (*)(int word_count, const char* const* words);
+
+// What the command prints for these words; its result goes to *result when asked for.
+inline std::string CommandOutput(WordCommand command, std::initializer_list<const char*> words,
+                                 int* result = nullptr) {
+  std::vector<const char*> list(words);
+  int answer = 0;
+  std::string text = OutputOf([&] { answer = command(static_cast<int>(list.size()), list.data()); });
+  if (result) *result = answer;
+  return text;
+}
 
 }  // namespace test_support
