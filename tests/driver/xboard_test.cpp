@@ -1,0 +1,177 @@
+// The protocol words as the interpreter runs them: answers, refusals while busy, and the
+// game state they change.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "driver/game_tags.h"
+#include "driver/input.h"
+#include "driver/interpreter.h"
+#include "driver/state.h"
+#include "notation/emit.h"
+#include "notation/movetext.h"
+#include "search/parallel/parallel.h"
+#include "search/records.h"
+#include "support/captured_stdout.h"
+#include "support/fen_setup.h"
+
+namespace {
+
+struct Answer {
+  CommandResult result;
+  std::string printed;
+};
+
+Answer RunLine(const char* line) {
+  std::snprintf(input.command_line, sizeof input.command_line, "%s", line);
+  test_support::CapturedStdout captured;
+  CommandResult result = ExecuteCommand(RootBlock());
+  return {result, captured.Text()};
+}
+
+struct WordCase {
+  const char* line;
+  int xboard;
+  CommandResult result;
+  const char* printed;
+};
+
+TEST(ProtocolWords, AnswerByModeAsTheTableSays) {
+  ResetGameForTest();
+  verbosity_mask = 0xCFF;
+  std::snprintf(game.book_reply_text, sizeof game.book_reply_text, "Nf6");
+  const WordCase cases[] = {
+      {".", 0, CommandNotRecognised, ""},
+      {".", 1, CommandDone, "stat01: 0 0 0 0 0\n"},
+      {"bk", 0, CommandNotRecognised, "\tNf6\n\n"},
+      {"bk", 1, CommandDone, "\tNf6\n\n"},
+      {"random", 0, CommandNotRecognised, ""},
+      {"beep", 1, CommandDone, ""},
+      {"bogus", 0, CommandNotRecognised, ""},
+      {"accepted ping", 1, CommandDone, ""},
+      {"rejected usermove", 1, CommandDone, "ERROR.  feature usermove rejected by xboard\n"},
+      {"protover 1", 1, CommandDone, ""},
+      {"protover", 1, CommandDone, "ERROR, bogus xboard protocol version received.\n"},
+      {"?", 0, CommandDone, ""},
+      {"easy", 0, CommandDone, "pondering disabled.\n"},
+      {"hard", 0, CommandDone, "pondering enabled.\n"},
+      {"ponder off", 0, CommandDone, "pondering disabled.\n"},
+      {"ponder on", 0, CommandDone, "pondering enabled.\n"},
+      {"ponder", 0, CommandDone, "usage:  ponder off|on|<move>\n"},
+      {"wild", 0, CommandDone, "usage:  wild <value>\n"},
+      {"wild 5", 0, CommandDone, "sorry, only wild7 implemented at present\n"},
+      {"variant nocastle", 1, CommandDone, "command=[variant nocastle]\n"},
+      {"force", 1, CommandStopSearch, ""},
+      {"playother", 1, CommandDone, ""},
+      {"go", 1, CommandMoveNow, ""},
+  };
+  for (const WordCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    driver.xboard_mode = c.xboard;
+    Answer answer = RunLine(c.line);
+    EXPECT_EQ(answer.result, c.result);
+    EXPECT_EQ(answer.printed, c.printed);
+  }
+  driver.xboard_mode = 0;
+  driver.force_mode = 0;
+  driver.ponder_enabled = 1;
+}
+
+TEST(ProtocolWords, RefuseOrStopWhileASearchRuns) {
+  ResetGameForTest();
+  const struct {
+    const char* line;
+    CommandResult result;
+  } cases[] = {
+      {"go", CommandNotNow},      {"move", CommandNotNow},   {"white", CommandNotNow},
+      {"black", CommandNotNow},   {"undo", CommandNotNow},   {"remove", CommandNotNow},
+      {"easy", CommandNotNow},    {"ponder e4", CommandNotNow}, {"variant normal", CommandNotNow},
+      {"analyze", CommandNotNow}, {"edit", CommandNotNow},   {"force", CommandStopSearch},
+      {"new", CommandStopSearch}, {"hard", CommandDone},     {"post", CommandDone},
+  };
+  driver.searching_own_move = 1;
+  driver.ponder_enabled = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(RunLine(c.line).result, c.result);
+  }
+  driver.searching_own_move = 0;
+  // The busy "new" only asks for the new game; nothing else changed.
+  EXPECT_EQ(driver.new_game_requested, 1);
+  EXPECT_EQ(driver.ponder_enabled, 1);  // "hard" ran
+  EXPECT_EQ(driver.post_enabled, 1);
+  EXPECT_EQ(driver.force_mode, 0);
+  driver.new_game_requested = 0;
+  driver.post_enabled = 0;
+}
+
+TEST(ProtocolWords, PingAnswersAtOnceOnlyWhilePondering) {
+  ResetGameForTest();
+  verbosity_mask = 0xCFF;
+  EXPECT_EQ(RunLine("ping 7").printed, "");
+  EXPECT_EQ(driver.ping_pending, 7);
+  driver.ping_pending = 0;
+  driver.searching_ponder = 1;
+  EXPECT_EQ(RunLine("ping 8").printed, "pong 8\n");
+  EXPECT_EQ(driver.ping_pending, 0);
+  driver.searching_ponder = 0;
+  EXPECT_EQ(RunLine("ping").printed, "");
+  EXPECT_EQ(driver.ping_pending, 0);
+}
+
+TEST(ProtocolWords, GoTakesTheNamesOnceAndWhiteOnlyHandsOverTheMove) {
+  ResetGameForTest();
+  game_tags = GameTags{};
+  driver.force_mode = 1;
+  EXPECT_EQ(RunLine("go").result, CommandMoveNow);
+  EXPECT_STREQ(game_tags.white, "Morvik 22.8 QX");
+  EXPECT_STREQ(game_tags.black, "unknown");
+  EXPECT_EQ(driver.force_mode, 0);
+  RunLine("go");  // the same side again: no second exchange
+  EXPECT_STREQ(game_tags.white, "Morvik 22.8 QX");
+
+  driver.force_mode = 1;
+  game.ponder_move = 123;
+  prior_pv.pathl = 3;
+  EXPECT_EQ(RunLine("white").result, CommandDone);
+  EXPECT_EQ(driver.force_mode, 0);
+  EXPECT_EQ(game.ponder_move, 0u);
+  EXPECT_EQ(prior_pv.pathl, 0);
+  EXPECT_EQ(game.side_to_move, white);
+  EXPECT_EQ(game.current_move_number, 1);
+  EXPECT_EQ(RunLine("black").result, CommandDone);
+  EXPECT_EQ(game.side_to_move, black);
+  EXPECT_EQ(game.current_move_number, 1);
+  game_tags = GameTags{};
+}
+
+TEST(ProtocolWords, PonderReadsTheMoveToPonderOn) {
+  ResetGameForTest();
+  verbosity_mask = 0xCFF;
+  RunLine("ponder e4");
+  EXPECT_EQ(MoveFrom(game.ponder_move), E2);
+  EXPECT_EQ(MoveTo(game.ponder_move), E4);
+  Answer answer = RunLine("ponder e5");
+  EXPECT_EQ(game.ponder_move, 0u);
+  EXPECT_EQ(answer.printed, "Illegal move: e5\n");
+}
+
+TEST(ProtocolWords, NewWithoutThreadsSaysNothingAboutThem) {
+  ResetGameForTest();
+  verbosity_mask = 0xCFF;
+  const int kept = thread_limit;
+  thread_limit = 0;
+  Answer answer = RunLine("new");
+  EXPECT_EQ(answer.result, CommandStopSearch);
+  EXPECT_EQ(answer.printed.find("parallel threads terminated."), std::string::npos) << answer.printed;
+  thread_limit = 1;
+  answer = RunLine("new");
+  EXPECT_NE(answer.printed.find("parallel threads terminated.\n"), std::string::npos) << answer.printed;
+  EXPECT_EQ(driver.new_game_requested, 0);
+  thread_limit = kept;
+}
+
+}  // namespace
