@@ -5,9 +5,6 @@
 
 #include "board/board.h"
 #include "book/book.h"
-#include "notation/variation.h"
-#include "search/iterate.h"
-#include "search/search.h"
 #include "driver/draws.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
@@ -17,15 +14,18 @@
 #include "driver/xboard.h"
 #include "eval/personality.h"
 #include "notation/display.h"
-#include "search/search_hooks.h"
-#include "search/time.h"
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
+#include "notation/variation.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "search/iterate.h"
 #include "search/records.h"
+#include "search/search.h"
+#include "search/search_hooks.h"
+#include "search/time.h"
 
 namespace {
 
@@ -124,14 +124,12 @@ void MakeDrawClaims(SearchBlock* root, int ply, Color mover, const char* suffix)
 
 namespace {
 
-void WriteGameHistorySlotAt(SearchBlock* root, MoveWord move, Color side) { WriteGameHistorySlot(root, move, side); }
-
 bool SameMove(MoveWord a, MoveWord b) { return (a & 0x1FFFFF) == (b & 0x1FFFFF); }
 
 // The opponent's move of side_to_move: game history, board, claims, clocks.
 void PlayOpponentMove(SearchBlock* root, MoveWord move) {
   Color side = game.side_to_move;
-  WriteGameHistorySlotAt(root, move, side);
+  WriteGameHistorySlot(root, move, side);
   ApplyGameMove(root, move, side);
   game.moved_since_new_game = 1;
   game.last_game_move = move;
@@ -319,7 +317,7 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
     EmitText(MessageTime, "              time used: %s\n", FormatTimeColumn(engine_time_used));
     ChargeClock(static_cast<int>(engine_time_used), 0);
 
-    WriteGameHistorySlotAt(root, move, side);
+    WriteGameHistorySlot(root, move, side);
     game.engine_move_value = move_value;
     ApplyGameMove(root, move, side);
     game.moved_since_new_game = 1;
