@@ -302,4 +302,29 @@ TEST(Console, ForceReplacesTheLastHalfMoveOfTheOtherSide) {
   EXPECT_EQ(engine.Finish(), 0);
 }
 
+TEST(Console, AnalysisTakesMovesBackWithBack) {
+  EngineProcess engine(EngineWith());
+  engine.ReadThrough("White(1): ");
+  engine.Send("sd 1");
+  engine.Send("analyze");
+  for (const char* move : {"e4", "e5", "Nf3", "Nc6", "Bc4", "Bc5", "c3", "Nf6", "d4", "exd4", "cxd4", "Bb4+", "Nc3",
+                           "Nxe4", "O-O", "Bxc3", "d5", "Bf6"})
+    engine.Send(move);
+  engine.ReadThrough("analyze.White(10): ");
+  engine.Send("back 3");
+  engine.ReadThrough("analyze.Black(8): ");
+  engine.Send("back 0");  // takes nothing back but searches again
+  engine.ReadThrough("analyze.Black(8): ");
+  engine.Send("xyz");
+  EXPECT_NE(engine.ReadThrough("analyze.Black(8): ").find("illegal move: xyz\n"), std::string::npos);
+  engine.Send("back 40");
+  engine.ReadThrough("analyze.White(1): ");
+  engine.Send("exit");
+  engine.ReadThrough("analyze complete.\n");
+  engine.Send("savepos");
+  std::string text = engine.ReadThrough("FEN save complete.\n");
+  EXPECT_NE(text.find("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n"), std::string::npos) << text;
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
 }  // namespace
