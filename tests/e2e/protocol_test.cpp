@@ -284,6 +284,24 @@ TEST(Protocol, EngineResignsAfterARunOfLostScores) {
   EXPECT_EQ(session.engine.Finish(), 0);
 }
 
+TEST(Protocol, OfferedDrawIsAnsweredAfterTheEnginesSearch) {
+  const struct {
+    const char* side;
+    const char* answer;
+  } cases[] = {
+      {"b", "tellics draw\n1/2-1/2 {Draw agreed}\nmove "},  // lost: accepted before move 40
+      {"w", "tellics decline\nmove "},                        // won: declined
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    XboardSession session(std::string("new\neasy\nsd 3\nforce\nsetboard 4k3/8/8/8/8/8/QQ6/4K3 ") + c.side +
+                          " - -\ndraw\ngo");
+    std::string text = session.engine.ReadThrough("move ");
+    EXPECT_NE(text.find(c.answer), std::string::npos) << text;
+    EXPECT_EQ(session.engine.Finish(), 0);
+  }
+}
+
 TEST(Console, ForceReplacesTheLastHalfMoveOfTheOtherSide) {
   EngineProcess engine(EngineWith());
   engine.ReadThrough("White(1): ");
