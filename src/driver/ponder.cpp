@@ -28,6 +28,9 @@ namespace {
 
 // Set while the move number is one ahead for a ponder search on Black's move.
 int ponder_number_raised = 0;
+// Set when the predicted move arrived: the line that carried it has been taken, so the move
+// must be played even when a later line stops the search.
+int prediction_came_true = 0;
 
 const char* SideName(Color side) { return side == white ? "White" : "Black"; }
 
@@ -104,6 +107,7 @@ int HandlePossibleOpponentMove(SearchBlock* root) {
   MoveWord move = ParseMoveText(root, word, 0, game.side_to_move, 1, 1);
   if (move && SameMove(move, game.ponder_move)) {
     game.predicted_moves++;
+    prediction_came_true = 1;
     driver.search_input_state = InputPredictedMove;
     driver.searching_ponder = 0;
     driver.searching_own_move = 1;
@@ -247,6 +251,7 @@ PonderResult ThinkOnOpponentTime(Color side) {
   driver.searching_own_move = 0;
   driver.searching_ponder = 1;
   driver.search_input_state = InputNone;
+  prediction_came_true = 0;
   if (side == black) {
     game.current_move_number++;
     ponder_number_raised = 1;
@@ -259,7 +264,7 @@ PonderResult ThinkOnOpponentTime(Color side) {
   driver.searching_ponder = 0;
   driver.searching_own_move = 0;
   RetractMove(root, 0, expected, side);
-  if (driver.search_input_state == InputPredictedMove) return PonderHit;
+  if (prediction_came_true) return PonderHit;
   if (driver.search_input_state == InputLineWaiting) return PonderInterrupted;
   return PonderFinished;
 }

@@ -204,6 +204,23 @@ TEST(Protocol, PonderHitKeepsTheSearchAndAPonderMissStartsAnother) {
   }
 }
 
+TEST(Protocol, ForceRightAfterAPonderHitKeepsTheOpponentsMove) {
+  XboardSession session("new\npost\nst 2\ne2e4");
+  session.NextMove();
+  session.engine.ReadThrough("Hint: ");
+  std::string hint = session.engine.ReadThrough("\n");
+  hint.pop_back();
+  session.Send(hint + "\nforce");
+  std::string text = session.Sync(12);
+  EXPECT_EQ(text.find("move "), std::string::npos) << text;
+  // Both of White's moves are in the game and Black is to move.
+  const std::string position = session.Position();
+  EXPECT_NE(position.find(" b "), std::string::npos) << position;
+  session.Send("undo\nundo");
+  EXPECT_EQ(session.Position(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  EXPECT_EQ(session.engine.Finish(), 0);
+}
+
 TEST(Protocol, UnknownWordsAndIllegalMovesAreToldApart) {
   XboardSession session("new\nforce\nfoo\ne5\nvariant normal");
   std::string text = session.Sync(5);
