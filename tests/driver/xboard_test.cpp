@@ -11,6 +11,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
+#include "driver/xboard.h"
 #include "notation/emit.h"
 #include "notation/movetext.h"
 #include "search/parallel/parallel.h"
@@ -172,6 +173,14 @@ TEST(ProtocolWords, NewWithoutThreadsSaysNothingAboutThem) {
   EXPECT_NE(answer.printed.find("parallel threads terminated.\n"), std::string::npos) << answer.printed;
   EXPECT_EQ(driver.new_game_requested, 0);
   thread_limit = kept;
+}
+
+TEST(LooksLikeMove, TellsMoveShapedTextFromOtherWords) {
+  for (const char* text : {"e4", "e2e4", "exd5", "Nf3", "Nbd7", "R1a3", "e8=Q+", "e7e8q", "O-O", "O-O-O+", "0-0", "Qxh7#",
+                           "Kxe2!?"})
+    EXPECT_TRUE(LooksLikeMove(text)) << text;
+  for (const char* text : {"foo", "hello", "usermove", "e", "", "a", "bogusword", "Nz3x", "1-0", "accepted", "xboard"})
+    EXPECT_FALSE(LooksLikeMove(text)) << text;
 }
 
 }  // namespace
