@@ -19,6 +19,7 @@
 #include "search/iterate.h"
 #include "search/records.h"
 #include "search/search.h"
+#include "search/search_hooks.h"
 #include "search/time.h"
 
 int ponder_search_value = 0;
@@ -57,6 +58,7 @@ bool PuzzleOverPonderMove(SearchBlock* root, Color side) {
   EmitText(MessageGeneral, "              puzzling over a move to ponder.\n");
   EmptyPriorLine();
   std::memset(root->killer_moves, 0, sizeof root->killer_moves);
+  BoundInputPollInterval();
   RunIterations(side, 2, 0);
   std::memset(root->killer_moves, 0, sizeof root->killer_moves);
   driver.searching_for_ponder_move = 0;
@@ -256,6 +258,7 @@ PonderResult ThinkOnOpponentTime(Color side) {
     game.current_move_number++;
     ponder_number_raised = 1;
   }
+  BoundInputPollInterval();
   ponder_search_value = RunIterations(side ^ 1, 1, 0);
 
   ponder_number_raised = 0;
