@@ -338,6 +338,14 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
   }
   if (game.side_to_move == white) game.current_move_number++;
   AuditPosition(root, "Main(2)", move);
+  if (kibitz_level) {
+    if (iterate.best_move_iteration)
+      PublishSearchInfo(2, side, iterate.best_move_iteration,
+                        move_budget.search_checked_at - move_budget.search_started_at, move_value, root->node_count,
+                        static_cast<int>(root->tb_hit_count), last_pv_text);
+    else
+      PublishSearchInfo(4, side, 0, 0, 0, 0, 0, last_pv_text);
+  }
   if (tournament_mode) {
     std::snprintf(input.command_line, sizeof input.command_line, "clock");
     ExecuteCommand(root);
