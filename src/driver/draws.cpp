@@ -69,6 +69,7 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
   }
 
   if (decision == DecideResign) {
+    resign_draw.resign_streak = 0;
     if (driver.xboard_mode) EmitText(MessageAlways, "tellics resign\n");
     RingAlarm();
     if (game.engine_plays_white) {
