@@ -362,4 +362,17 @@ TEST(Console, AnalysisTakesMovesBackWithBack) {
   EXPECT_EQ(engine.Finish(), 0);
 }
 
+TEST(Console, NoPonderingWhereInputIsNeverPolled) {
+  // Standard input is a pipe outside xboard mode: a ponder search could never be interrupted,
+  // so the engine does not ponder and reads the next move at once.
+  EngineProcess engine(EngineWith());
+  engine.ReadThrough("White(1): ");
+  engine.Send("st 1");
+  engine.Send("e2e4");
+  engine.ReadThrough("White(2): ");
+  engine.Send("d2d4");
+  engine.ReadThrough("White(3): ");
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
 }  // namespace
