@@ -4,7 +4,7 @@ SAN_BUILD  ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run test bench sanitize-test clean
+.PHONY: all build run test bench sanitize-test tsan-test clean
 
 all: build
 
@@ -29,6 +29,12 @@ sanitize-test:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=address,undefined
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -LE e2e
+
+# The search tests, the parallel search among them, under ThreadSanitizer: a race report fails.
+tsan-test:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target search_tests
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L search
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
