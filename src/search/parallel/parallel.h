@@ -2,6 +2,7 @@
 // threads, and the start and end of the worker threads.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "search/records.h"
@@ -37,6 +38,10 @@ extern int32_t numa_next_node;
 extern const char* numa_node_root;
 
 // ---- threads ----
+// Where the worker blocks get their zeroed, aligned memory; a test may set its own to see a
+// failed allocation, which ends the program with status 1.
+using BlockStorageSource = void* (*)(size_t bytes, size_t alignment);
+extern BlockStorageSource allocate_block_storage;
 // Thread's 64 worker blocks, made once per id and kept for later starts.
 void AllocateThreadBlocks(int thread);
 void DetectNumaNodes();

@@ -10,6 +10,8 @@
 #include "search/parallel/locks.h"
 #include "search/parallel/parallel.h"
 
+BlockStorageSource allocate_block_storage = AllocateAlignedZeroed;
+
 namespace {
 
 PlatformThread worker_threads[kMaxThreads];
@@ -70,9 +72,9 @@ void AllocateThreadBlocks(int thread) {
     SetCurrentThreadAffinity(numa_node_masks[thread % (numa_highest_node + 1)]);
   }
   for (int i = 0; i < kBlocksPerThread; i++) {
-    void* memory = AllocateAlignedZeroed(sizeof(SearchBlock), 128);
+    void* memory = allocate_block_storage(sizeof(SearchBlock), 128);
     if (!memory) {
-      std::printf("unable to allocate the search blocks of thread %d: %s\n", thread, LastSystemError());
+      std::fprintf(stderr, "unable to allocate the search blocks of thread %d: %s\n", thread, LastSystemError());
       std::fflush(stdout);
       if (thread == 0) ExitProgram(1);
       std::_Exit(1);  // the other threads still run: no orderly end from here
