@@ -4,7 +4,7 @@ SAN_BUILD  ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run test bench sanitize-test tsan-test clean
+.PHONY: all build run test bench bench-smp sanitize-test tsan-test clean
 
 all: build
 
@@ -23,6 +23,10 @@ test: build
 bench: build
 	./$(BUILD)/bench/perft_bench "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -" 6
 	./$(BUILD)/bench/perft_bench "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" 5
+
+# Time to the bench depths at 1, 2, 4 and 8 threads and the speed-ups.
+bench-smp: build
+	./$(BUILD)/bench/smp_bench 1 2 4 8
 
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test:

@@ -181,6 +181,15 @@ TEST_F(Workers, IdsToldToEndAreStartedAgainByTheNextSearch) {
   EXPECT_GT(split_count, 0);
 }
 
+TEST_F(Workers, NewGameTellsEveryWorkerToEndAndSaysSoOnlyWithAThreadCount) {
+  thread_limit = 0;
+  EXPECT_EQ(OutputOf(EndWorkersForNewGame), "");
+  thread_limit = 3;
+  EXPECT_EQ(OutputOf(EndWorkersForNewGame), "parallel threads terminated.\n");
+  for (int id = 1; id < kMaxThreads; id++) EXPECT_EQ(work_slots[id].load(), kQuitMarker) << id;
+  EXPECT_EQ(work_slots[0].load() == kQuitMarker, false) << "the main thread never ends here";
+}
+
 TEST(WorkerBlocks, AreAlignedAndKeptAcrossStarts) {
   PrepareEngineForTest();
   thread_limit = 2;

@@ -29,11 +29,10 @@ int RunThreadsCommand(int word_count, const char* const* words) {
     EmitText(MessageAlways, "  mt can not exceed this value.\n");
     n = kMaxThreads;
   }
-  if (n < 0) n = 0;
   thread_limit = n;
   if (n == 0) EmitText(MessageGeneral, "parallel threads disabled.\n");
   else EmitText(MessageGeneral, "max threads set to %d\n", n);
-  MarkWorkersToQuit(n);
+  MarkWorkersToQuit(n < 1 ? 1 : n);
   return CommandDone;
 }
 
