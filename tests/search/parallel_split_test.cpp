@@ -220,6 +220,36 @@ TEST_F(SplitPoint, RootSplitWaitsForACloseValueOrAThirdOfTheMoves) {
   }
 }
 
+// Thread X took the second candidate; thread Y's new best move (the third) goes to the front and
+// moves X's candidate one place down. X's node count and, when X is stopped, the return of its
+// move to the list still reach X's move, not the one now at X's old index.
+TEST_F(SplitPoint, RootCandidatesAreNamedByMoveWhileAnotherThreadReordersThem) {
+  const Color side = SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
+  PrepareRootCandidates(side);
+  ASSERT_GE(root_candidate_count, 3);
+  const MoveWord first = root_candidates[0].candidate_move;
+  const MoveWord taken_by_x = root_candidates[1].candidate_move;
+  const MoveWord best_of_y = root_candidates[2].candidate_move;
+  for (int i = 0; i < 3; i++) root_candidates[i].candidate_flags |= RootTaken;
+
+  SearchBlock* y = CloneToWorkerBlock(RootBlock(), 1);
+  ASSERT_NE(y, nullptr);
+  y->current_move[1] = best_of_y;
+  stop_search = 0;
+  AdoptRootBest(y, 100, 50);  // a fail high: no line to show
+  ASSERT_EQ(root_candidates[0].candidate_move, best_of_y);
+  ASSERT_EQ(root_candidates[1].candidate_move, first);
+  ASSERT_EQ(root_candidates[2].candidate_move, taken_by_x);
+
+  for (int i = 0; i < root_candidate_count; i++) root_candidates[i].subtree_nodes = 0;
+  RecordRootMoveNodes(taken_by_x, 12345);
+  ReturnRootMove(taken_by_x);
+  EXPECT_EQ(root_candidates[2].subtree_nodes, 12345u);
+  EXPECT_EQ(root_candidates[1].subtree_nodes, 0u) << "the candidate now at X's old index";
+  EXPECT_EQ(root_candidates[2].candidate_flags & RootTaken, 0u) << "X's move is taken again";
+  EXPECT_NE(root_candidates[1].candidate_flags & RootTaken, 0u) << "the searched first move is not";
+}
+
 // While its helpers search, the main thread keeps the clock in view: the hard limit stops the
 // search even though no node of its own is visited.
 uint32_t LateClock() { return 100000; }

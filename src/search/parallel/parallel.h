@@ -66,6 +66,10 @@ int IdleUntilWork(int thread, SearchBlock* waited);
 int SplitAtNode(SearchBlock* block);
 SearchBlock* CloneToWorkerBlock(SearchBlock* parent, int thread);
 int ExploreSplitPoint(SearchBlock* worker, int alpha, int beta, Color side, int depth, int ply);
+// Under root_lock: the subtree size of the root candidate of move; a root move whose search a
+// stop cut short goes back to the list (loses RootTaken).
+void RecordRootMoveNodes(MoveWord move, uint64_t nodes);
+void ReturnRootMove(MoveWord move);
 void MergeWorkerBlock(SearchBlock* parent, SearchBlock* worker, int value);
 void StopBlockAndWorkers(SearchBlock* block);
 int MaySplitAtRoot();

@@ -13,8 +13,8 @@ inline bool Stopped(const SearchBlock* w) {
   return stop_search.load(std::memory_order_relaxed) || w->stop_requested.load(std::memory_order_relaxed);
 }
 
-// The root candidate of a move; candidates move while threads share the root, so they are
-// found by their move, under root_lock.
+// Candidates move while threads share the root (a new best one goes to the front), so a
+// thread names the candidate it searched by its move, never by the index it was taken at.
 RootCandidate* CandidateOf(MoveWord move) {
   for (int i = 0; i < root_candidate_count; i++)
     if (root_candidates[i].candidate_move == move) return &root_candidates[i];
@@ -22,6 +22,14 @@ RootCandidate* CandidateOf(MoveWord move) {
 }
 
 }  // namespace
+
+void RecordRootMoveNodes(MoveWord move, uint64_t nodes) {
+  if (RootCandidate* c = CandidateOf(move)) c->subtree_nodes = nodes;
+}
+
+void ReturnRootMove(MoveWord move) {
+  if (RootCandidate* c = CandidateOf(move)) c->candidate_flags &= ~RootTaken;
+}
 
 int ExploreSplitPoint(SearchBlock* w, int alpha, int beta, Color side, int depth, int ply) {
   SearchBlock* parent = w->parent_block;
@@ -80,7 +88,7 @@ int ExploreSplitPoint(SearchBlock* w, int alpha, int beta, Color side, int depth
 
     if (ply == 1) {
       AcquireSpinLock(root_lock);
-      if (RootCandidate* c = CandidateOf(move)) c->subtree_nodes = w->node_count - nodes_before;
+      RecordRootMoveNodes(move, w->node_count - nodes_before);
       if (v > alpha && v > iterate.iteration_value) {
         AdoptRootBest(w, v, beta);
         iterate.iteration_value = v;
@@ -109,7 +117,7 @@ int ExploreSplitPoint(SearchBlock* w, int alpha, int beta, Color side, int depth
   if (w->stop_requested.load() && ply == 1 && unfinished) {
     // Its search was not finished: the next pass over the list takes the move again.
     AcquireSpinLock(root_lock);
-    if (RootCandidate* c = CandidateOf(unfinished)) c->candidate_flags &= ~RootTaken;
+    ReturnRootMove(unfinished);
     ReleaseSpinLock(root_lock);
   }
   return alpha;
