@@ -232,6 +232,7 @@ TEST_F(SplitPoint, RootCandidatesAreNamedByMoveWhileAnotherThreadReordersThem) {
   const MoveWord best_of_y = root_candidates[2].candidate_move;
   for (int i = 0; i < 3; i++) root_candidates[i].candidate_flags |= RootTaken;
 
+  SetSplit(RootBlock(), 0, 50, side, 5, 1);
   SearchBlock* y = CloneToWorkerBlock(RootBlock(), 1);
   ASSERT_NE(y, nullptr);
   y->current_move[1] = best_of_y;
