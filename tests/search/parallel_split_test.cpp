@@ -99,6 +99,52 @@ TEST_F(SplitPoint, OneThreadAloneFindsTheNodesValue) {
   }
 }
 
+// With a group of one the lowest idle id takes the split point: here the owner itself (its
+// slot is emptied for the split), so the idle thread 1 is given nothing.
+TEST_F(SplitPoint, GroupOfOneIsTheLowestIdleIdEvenTheOwner) {
+  Color side = PrepareNodeAtPly2(kMiddleGame, "Bg5");
+  EmptyHashTables();
+  const int serial = ExploreNode(RootBlock(), -MateValue, MateValue, side, 2, 2, 0);
+
+  side = PrepareNodeAtPly2(kMiddleGame, "Bg5");
+  EmptyHashTables();
+  SearchBlock* block = RootBlock();
+  block->owner_thread = 0;
+  SetSplit(block, -MateValue, MateValue, side, 2, 2);
+  work_slots[0] = block;
+  work_slots[1] = nullptr;
+  smpgroup_limit = 1;
+  split_count = 0;
+  idle_threads = 0;
+  EXPECT_EQ(SplitAtNode(block), 1);
+  smpgroup_limit = 4;
+  EXPECT_EQ(block->split_result, serial);
+  EXPECT_EQ(split_count, 1);
+  EXPECT_EQ(work_slots[0].load(), block) << "the owner's slot holds its block again";
+  EXPECT_EQ(work_slots[1].load(), nullptr);
+  EXPECT_EQ(block->worker_count.load(), 0);
+  EXPECT_EQ(idle_threads.load(), 0);
+  EXPECT_EQ(blocks_in_use, 0);
+  for (SearchBlock* w : block->worker_blocks) EXPECT_EQ(w, nullptr);
+}
+
+TEST_F(SplitPoint, NoSplitWithoutAnIdleThreadOrOnAStoppedBlock) {
+  const Color side = PrepareNodeAtPly2(kMiddleGame, "Bg5");
+  SearchBlock* block = RootBlock();
+  block->owner_thread = 0;
+  SetSplit(block, -MateValue, MateValue, side, 2, 2);
+  work_slots[0] = block;
+  work_slots[1] = kQuitMarker;
+  split_count = 0;
+  EXPECT_EQ(SplitAtNode(block), 0) << "every slot is busy or ending";
+  work_slots[1] = nullptr;
+  block->stop_requested = 1;
+  EXPECT_EQ(SplitAtNode(block), 0);
+  block->stop_requested = 0;
+  EXPECT_EQ(split_count, 0);
+  EXPECT_EQ(work_slots[0].load(), block);
+}
+
 TEST_F(SplitPoint, FailHighStopsTheOtherBlocksOfTheGroupAndTheirSplitPoints) {
   const Color side = PrepareNodeAtPly2(kMiddleGame, "Bg5");
   SearchBlock* parent = RootBlock();
