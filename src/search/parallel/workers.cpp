@@ -53,6 +53,8 @@ void LaunchWorkerThread(ThreadEntry entry, int thread) {
     std::fflush(stdout);
     ExitProgram(1);
   }
+  // The main thread itself stays on node 0, the node it detected the layout from.
+  if (numa_present) SetCurrentThreadAffinity(numa_node_masks[0]);
 }
 
 // A worker that ended (or was told to end) is joined before its id starts again.
