@@ -7,6 +7,18 @@ inline void ToggleMan(Position& p, Color c, PieceType t, Bitboard squares) {
   p.bitboards[c][0] ^= squares;
 }
 
+// A rook leaving or taken on its corner takes that side's castling right (and its key) away.
+inline void DropRookRight(Position& p, PlyState& next, Color c, Square corner) {
+  if (next.castle_status[c] <= 0) return;
+  if (corner == CastleSquares[c].queen_rook_from && (next.castle_status[c] & 2)) {
+    next.castle_status[c] &= ~2;
+    p.hash_key ^= castle_keys[c][1];
+  } else if (corner == CastleSquares[c].king_rook_from && (next.castle_status[c] & 1)) {
+    next.castle_status[c] &= ~1;
+    p.hash_key ^= castle_keys[c][0];
+  }
+}
+
 }  // namespace
 
 void ApplyMove(SearchBlock* block, int ply, MoveWord move, Color c) {
@@ -76,15 +88,7 @@ void ApplyMove(SearchBlock* block, int ply, MoveWord move, Color c) {
       break;
     case rook:
       p.rooks_queens = (p.rooks_queens & clear_mask[from]) | set_mask[to];
-      if (next.castle_status[c] > 0) {
-        if (from == CastleSquares[c].queen_rook_from && (next.castle_status[c] & 2)) {
-          next.castle_status[c] &= ~2;
-          p.hash_key ^= castle_keys[c][1];
-        } else if (from == CastleSquares[c].king_rook_from && (next.castle_status[c] & 1)) {
-          next.castle_status[c] &= ~1;
-          p.hash_key ^= castle_keys[c][0];
-        }
-      }
+      DropRookRight(p, next, c, from);
       break;
     case queen:
       p.bishops_queens = (p.bishops_queens & clear_mask[from]) | set_mask[to];
@@ -132,15 +136,7 @@ void ApplyMove(SearchBlock* block, int ply, MoveWord move, Color c) {
         break;
       case rook:
         if (mover != rook && mover != queen) p.rooks_queens &= clear_mask[to];
-        if (next.castle_status[e] > 0) {
-          if (to == CastleSquares[e].queen_rook_from && (next.castle_status[e] & 2)) {
-            next.castle_status[e] &= ~2;
-            p.hash_key ^= castle_keys[e][1];
-          } else if (to == CastleSquares[e].king_rook_from && (next.castle_status[e] & 1)) {
-            next.castle_status[e] &= ~1;
-            p.hash_key ^= castle_keys[e][0];
-          }
-        }
+        DropRookRight(p, next, e, to);
         break;
       case queen:
         if (mover != queen) {

@@ -56,73 +56,59 @@ size_t adaptive_hash_min = 0, adaptive_hash_max = 0, adaptive_pawn_min = 0, adap
 
 static_assert(kMinimumBuckets == 1024);
 
-int ProbeTranspositionTable(SearchBlock* block, int ply, int depth, Color side, int& alpha, int beta) {
-  block->table_move[ply] = 0;
-  uint64_t key = TablePositionKey(block, side);
-  TranspositionBucket& bucket = BucketOfKey(key);
-  int generation = hash_tables.tt_generation;
-  int result = ProbeNoCutoff;
+namespace {
 
-  TranspositionEntry& preferred = bucket.entries[0];
-  uint64_t data = LoadEntryWord(preferred.data);
-  if ((LoadEntryWord(preferred.checked_key) ^ data) == key) {
-    if (EntryGeneration(data) != generation) {
-      data = WithGeneration(data, generation);
-      WriteEntry(preferred, key, data);
-    }
-    block->table_move[ply] = EntryMove(data);
-    int value = EntryValue(data);
-    int draft = EntryDraft(data);
-    TableBound bound = EntryBound(data);
-    if ((bound == BoundUpper || bound == BoundExact) && depth - null_move_plies - 1 <= draft && value < beta)
-      result = ProbeNullFutile;
-    if (depth <= draft) {
-      value = MateScoreFromTable(value, ply);
-      switch (bound) {
-        case BoundExact:
-          alpha = value;
-          return draft == TablebaseDraft ? ProbeTablebaseValue : ProbeExactValue;
-        case BoundUpper:
-          if (value <= alpha) return ProbeUpperCutoff;
-          break;
-        case BoundLower:
-          if (value >= beta) return ProbeLowerCutoff;
-          break;
-        default:
-          break;
-      }
-    }
-  }
-
-  TranspositionEntry& replace = ReplaceEntryOfKey(bucket, key);
-  data = LoadEntryWord(replace.data);
-  if ((LoadEntryWord(replace.checked_key) ^ data) != key) return result;
+// Refreshes a matching entry to the current generation and judges it for the node: a cut-off
+// or exact result, or -1 when it decides nothing (result may then become ProbeNullFutile).
+int JudgeEntry(TranspositionEntry& entry, uint64_t key, uint64_t data, int ply, int depth, int& alpha, int beta,
+               int& result) {
+  const int generation = hash_tables.tt_generation;
   if (EntryGeneration(data) != generation) {
     data = WithGeneration(data, generation);
-    WriteEntry(replace, key, data);
+    WriteEntry(entry, key, data);
   }
-  if (block->table_move[ply] == 0) block->table_move[ply] = EntryMove(data);
   int value = EntryValue(data);
-  int draft = EntryDraft(data);
-  TableBound bound = EntryBound(data);
+  const int draft = EntryDraft(data);
+  const TableBound bound = EntryBound(data);
   if ((bound == BoundUpper || bound == BoundExact) && depth - null_move_plies - 1 <= draft && value < beta)
     result = ProbeNullFutile;
-  if (depth > draft) return result;
+  if (depth > draft) return -1;
   value = MateScoreFromTable(value, ply);
   switch (bound) {
     case BoundExact:
       alpha = value;
       return draft == TablebaseDraft ? ProbeTablebaseValue : ProbeExactValue;
     case BoundUpper:
-      if (value <= alpha) return ProbeUpperCutoff;
-      break;
+      return value <= alpha ? ProbeUpperCutoff : -1;
     case BoundLower:
-      if (value >= beta) return ProbeLowerCutoff;
-      break;
+      return value >= beta ? ProbeLowerCutoff : -1;
     default:
-      break;
+      return -1;
   }
-  return result;
+}
+
+}  // namespace
+
+int ProbeTranspositionTable(SearchBlock* block, int ply, int depth, Color side, int& alpha, int beta) {
+  block->table_move[ply] = 0;
+  const uint64_t key = TablePositionKey(block, side);
+  TranspositionBucket& bucket = BucketOfKey(key);
+  int result = ProbeNoCutoff;
+
+  TranspositionEntry& preferred = bucket.entries[0];
+  uint64_t data = LoadEntryWord(preferred.data);
+  if ((LoadEntryWord(preferred.checked_key) ^ data) == key) {
+    block->table_move[ply] = EntryMove(data);
+    const int verdict = JudgeEntry(preferred, key, data, ply, depth, alpha, beta, result);
+    if (verdict >= 0) return verdict;
+  }
+
+  TranspositionEntry& replace = ReplaceEntryOfKey(bucket, key);
+  data = LoadEntryWord(replace.data);
+  if ((LoadEntryWord(replace.checked_key) ^ data) != key) return result;
+  if (block->table_move[ply] == 0) block->table_move[ply] = EntryMove(data);
+  const int verdict = JudgeEntry(replace, key, data, ply, depth, alpha, beta, result);
+  return verdict >= 0 ? verdict : result;
 }
 
 void RecordTransposition(SearchBlock* block, int ply, int depth, Color side, TableBound bound, int value) {

@@ -50,6 +50,26 @@ int CollectQuietingCaptures(SearchBlock* block, int ply, Color side, bool exchan
   return kept;
 }
 
+// Makes a capture or check at the first quiescence ply and searches the reply: the evasion
+// node when it gives check, else the capture search. false when the move is illegal.
+bool SearchQuietingMove(SearchBlock* block, int ply, Color side, MoveWord move, int alpha, int beta, int* value) {
+  const Color other = side ^ 1;
+  block->current_move[ply] = move;
+  ApplyMove(block, ply, move, side);
+  if (IsInCheck(block, side)) {
+    RetractMove(block, ply, move, side);
+    return false;
+  }
+  if (IsInCheck(block, other)) {
+    block->quiescence_check_count++;
+    *value = -ExploreQuiescentEvasions(block, -beta, -alpha, other, ply + 1);
+  } else {
+    *value = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
+  }
+  RetractMove(block, ply, move, side);
+  return true;
+}
+
 }  // namespace
 
 int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side, int ply) {
@@ -63,7 +83,6 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
   }
   if (block->owner_thread == 0) time_check_countdown--;
   const int entry_alpha = alpha;
-  const Color other = side ^ 1;
 
   const int s = ScorePosition(block, ply, side, alpha, beta);
   if (s > alpha) {
@@ -77,21 +96,8 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
   MoveWord* pool = block->move_pool;
   const int start = block->move_list_end[ply - 1];
   for (int i = 0; i < kept; i++) {
-    const MoveWord move = pool[start + i];
-    block->current_move[ply] = move;
-    ApplyMove(block, ply, move, side);
-    if (IsInCheck(block, side)) {
-      RetractMove(block, ply, move, side);
-      continue;
-    }
     int v;
-    if (IsInCheck(block, other)) {
-      block->quiescence_check_count++;
-      v = -ExploreQuiescentEvasions(block, -beta, -alpha, other, ply + 1);
-    } else {
-      v = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
-    }
-    RetractMove(block, ply, move, side);
+    if (!SearchQuietingMove(block, ply, side, pool[start + i], alpha, beta, &v)) continue;
     if (v > alpha) {
       if (v >= beta) return v;
       alpha = v;
@@ -105,19 +111,8 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
     const MoveWord move = *m;
     block->current_move[ply] = move;
     if (ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side) < 0) continue;
-    ApplyMove(block, ply, move, side);
-    if (IsInCheck(block, side)) {
-      RetractMove(block, ply, move, side);
-      continue;
-    }
     int v;
-    if (IsInCheck(block, other)) {
-      block->quiescence_check_count++;
-      v = -ExploreQuiescentEvasions(block, -beta, -alpha, other, ply + 1);
-    } else {
-      v = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
-    }
-    RetractMove(block, ply, move, side);
+    if (!SearchQuietingMove(block, ply, side, move, alpha, beta, &v)) continue;
     if (v > alpha) {
       if (v >= beta) return v;
       alpha = v;

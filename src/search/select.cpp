@@ -37,6 +37,14 @@ inline MoveWord TakeRemaining(SearchBlock* block, int ply) {
   return 0;
 }
 
+// A killer other than the table move that is playable here becomes the current move.
+inline bool TakeKiller(SearchBlock* block, int ply, Color side, int slot) {
+  const MoveWord killer = block->killer_moves[ply][slot];
+  if (killer == block->table_move[ply] || !VerifyStoredMove(block, ply, side, killer)) return false;
+  block->current_move[ply] = killer;
+  return true;
+}
+
 }  // namespace
 
 int SelectMove(SearchBlock* block, int ply, Color side) {
@@ -93,23 +101,13 @@ int SelectMove(SearchBlock* block, int ply, Color side) {
       }
       state.phase = PickFirstKiller;
       [[fallthrough]];
-    case PickFirstKiller: {
+    case PickFirstKiller:
       state.phase = PickSecondKiller;
-      MoveWord killer = block->killer_moves[ply][0];
-      if (killer != block->table_move[ply] && VerifyStoredMove(block, ply, side, killer)) {
-        block->current_move[ply] = killer;
-        return PickFirstKiller;
-      }
-    }
+      if (TakeKiller(block, ply, side, 0)) return PickFirstKiller;
       [[fallthrough]];
-    case PickSecondKiller: {
+    case PickSecondKiller:
       state.phase = PickGenerateQuiet;
-      MoveWord killer = block->killer_moves[ply][1];
-      if (killer != block->table_move[ply] && VerifyStoredMove(block, ply, side, killer)) {
-        block->current_move[ply] = killer;
-        return PickSecondKiller;
-      }
-    }
+      if (TakeKiller(block, ply, side, 1)) return PickSecondKiller;
       [[fallthrough]];
     case PickGenerateQuiet: {
       MoveWord* end = CollectQuietMoves(block, ply, side, pool + block->move_list_end[ply]);
