@@ -57,7 +57,7 @@ void InstallCarriedLine(SearchBlock* block, Color side) {
 
 void SetTimeCheckInterval(SearchBlock* block) {
   if (block->node_count == 0) return;
-  int64_t x = iterate.measured_nps / (thread_limit > 1 ? thread_limit.load() : 1);
+  int64_t x = iterate.measured_nps / (thread_limit > 1 ? thread_limit : 1);
   if (driver.analysis_mode) {
     if (x > 50000) x = 50000;
   } else {

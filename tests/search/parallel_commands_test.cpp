@@ -49,29 +49,29 @@ TEST_F(ThreadCommands, SetTheirValuesWithTheirMessages) {
   struct Case {
     const char* line;
     const char* output;
-    std::atomic<int32_t>* setting;
+    int32_t (*setting)();
     int value;
   };
   const Case cases[] = {
-      {"mt 4", "max threads set to 4\n", &thread_limit, 4},
-      {"smpmt=3", "max threads set to 3\n", &thread_limit, 3},
+      {"mt 4", "max threads set to 4\n", []() -> int32_t { return thread_limit; }, 4},
+      {"smpmt=3", "max threads set to 3\n", []() -> int32_t { return thread_limit; }, 3},
       {"mt 20",
        "ERROR - Morvik was compiled with CPUS=16.  mt can not exceed this value.\nmax threads set to 16\n",
-       &thread_limit, 16},
-      {"mt 0", "parallel threads disabled.\n", &thread_limit, 0},
-      {"smpgroup 2", "maximum thread group size set to 2\n", &smpgroup_limit, 2},
-      {"smpmin 30", "minimum thread depth set to 30%\n", &smpmin_percent, 30},
-      {"smpnice 0", "SMP keep extra processes when idle\n", &smpnice_enabled, 0},
-      {"smpnice 1", "SMP terminate extra processes when idle\n", &smpnice_enabled, 1},
-      {"smproot 0", "SMP search split at ply > 1\n", &smproot_enabled, 0},
-      {"smproot 1", "SMP search split at ply >= 1\n", &smproot_enabled, 1},
+       []() -> int32_t { return thread_limit; }, 16},
+      {"mt 0", "parallel threads disabled.\n", []() -> int32_t { return thread_limit; }, 0},
+      {"smpgroup 2", "maximum thread group size set to 2\n", []() -> int32_t { return smpgroup_limit; }, 2},
+      {"smpmin 30", "minimum thread depth set to 30%\n", []() -> int32_t { return smpmin_percent; }, 30},
+      {"smpnice 0", "SMP keep extra processes when idle\n", []() -> int32_t { return smpnice_enabled; }, 0},
+      {"smpnice 1", "SMP terminate extra processes when idle\n", []() -> int32_t { return smpnice_enabled; }, 1},
+      {"smproot 0", "SMP search split at ply > 1\n", []() -> int32_t { return smproot_enabled; }, 0},
+      {"smproot 1", "SMP search split at ply >= 1\n", []() -> int32_t { return smproot_enabled; }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     CommandResult result;
     EXPECT_EQ(Run(c.line, &result), c.output);
     EXPECT_EQ(result, CommandDone);
-    EXPECT_EQ(c.setting->load(), c.value);
+    EXPECT_EQ(c.setting(), c.value);
   }
 }
 
@@ -91,7 +91,7 @@ TEST_F(ThreadCommands, WithoutTheirArgumentPrintUsageAndChangeNothing) {
     EXPECT_EQ(Run(c.line, &result), c.usage);
     EXPECT_EQ(result, CommandDone);
   }
-  EXPECT_EQ(thread_limit.load(), 5);
+  EXPECT_EQ(thread_limit, 5);
   EXPECT_EQ(smpgroup_limit.load(), 4);
   EXPECT_EQ(smpmin_percent.load(), 40);
   EXPECT_EQ(smpnice_enabled.load(), 1);
@@ -104,7 +104,7 @@ TEST_F(ThreadCommands, ThreadCountWaitsWhileASearchRuns) {
   CommandResult result;
   EXPECT_EQ(Run("mt 8", &result), "");
   EXPECT_EQ(result, CommandStopSearch);
-  EXPECT_EQ(thread_limit.load(), 2);
+  EXPECT_EQ(thread_limit, 2);
 }
 
 TEST_F(ThreadCommands, RaisingStartsWorkersAtTheNextSearchAndLoweringEndsTheSurplus) {

@@ -8,7 +8,9 @@
 #include "search/records.h"
 
 // ---- settings ("mt", "smpgroup", "smpmin", "smproot", "smpnice") ----
-extern std::atomic<int32_t> thread_limit;  // threads of a search, the main thread included; 0 and 1: none besides it
+// Threads of a search, the main thread included; 0 and 1: none besides it. Changed only while no
+// search runs.
+extern int32_t thread_limit;
 extern std::atomic<int32_t> smpgroup_limit;
 extern std::atomic<int32_t> smpmin_percent;
 extern std::atomic<int32_t> smproot_enabled;

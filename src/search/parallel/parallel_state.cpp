@@ -1,6 +1,6 @@
 #include "search/parallel/parallel.h"
 
-std::atomic<int32_t> thread_limit{0};
+int32_t thread_limit = 0;
 std::atomic<int32_t> smpgroup_limit{4};
 std::atomic<int32_t> smpmin_percent{40};
 std::atomic<int32_t> smproot_enabled{1};

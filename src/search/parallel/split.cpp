@@ -114,7 +114,7 @@ int IdleUntilWork(int thread, SearchBlock* waited) {
 
 int SplitAtNode(SearchBlock* block) {
   AcquireSpinLock(split_lock);
-  const int limit = thread_limit.load() > kMaxThreads ? kMaxThreads : thread_limit.load();
+  const int limit = thread_limit > kMaxThreads ? kMaxThreads : thread_limit;
   bool any_free = false;
   for (int k = 0; k < limit && !any_free; k++) any_free = work_slots[k].load() == nullptr;
   if (!any_free || block->stop_requested.load()) {
@@ -154,7 +154,7 @@ int SplitAtNode(SearchBlock* block) {
 }
 
 SearchBlock* CloneToWorkerBlock(SearchBlock* parent, int thread) {
-  const int limit = thread_limit.load() > kMaxThreads ? kMaxThreads : thread_limit.load();
+  const int limit = thread_limit > kMaxThreads ? kMaxThreads : thread_limit;
   SearchBlock* w = FreeBlockAmong(1 + kBlocksPerThread * thread, kBlocksPerThread * (thread + 1));
   if (!w) {
     if (block_shortage_count++ < 5)

@@ -95,14 +95,15 @@ int RunWorkerThread(int thread) {
   AcquireSpinLock(split_lock);
   ready_threads += 1;
   ReleaseSpinLock(split_lock);
-  while (ready_threads.load() < thread_limit.load()) CpuRelax();
+  const int limit = thread_limit;
+  while (ready_threads.load() < limit) CpuRelax();
   IdleUntilWork(thread, nullptr);
   worker_alive[thread].store(0, std::memory_order_release);
   return 0;
 }
 
 void StartMissingWorkers() {
-  const int limit = thread_limit.load();
+  const int limit = thread_limit;
   if (limit <= 1) return;
   AllocateThreadBlocks(0);
   if (!exit_handler_installed) {
@@ -149,6 +150,6 @@ void MarkWorkersToQuit(int first_id) {
 }
 
 void EndWorkersForNewGame() {
-  if (thread_limit.load() != 0) EmitText(MessageGeneral, "parallel threads terminated.\n");
+  if (thread_limit != 0) EmitText(MessageGeneral, "parallel threads terminated.\n");
   MarkWorkersToQuit(1);
 }
