@@ -164,6 +164,13 @@ TEST_F(SplitPoint, FailHighStopsTheOtherBlocksOfTheGroupAndTheirSplitPoints) {
 
   const int v = ExploreSplitPoint(mine, -MateValue, -MateValue + 1, side, 1, 2);
   EXPECT_GE(v, -MateValue + 1);
+  // Meanwhile the sibling took the next move; the merged result names the move that failed high.
+  const MoveWord failed = mine->current_move[2];
+  ASSERT_NE(SelectMove(parent, 2, side), PickNone);
+  ASSERT_NE(parent->current_move[2], failed);
+  MergeWorkerBlock(parent, mine, v);
+  EXPECT_EQ(parent->split_result, v);
+  EXPECT_EQ(parent->current_move[2], failed) << "the cut-off is recorded with its own move";
   EXPECT_EQ(mine->stop_requested.load(), 0);
   EXPECT_EQ(sibling->stop_requested.load(), 1);
   EXPECT_EQ(nested->stop_requested.load(), 1);

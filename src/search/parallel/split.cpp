@@ -211,6 +211,9 @@ void MergeWorkerBlock(SearchBlock* parent, SearchBlock* w, int value) {
     const int p = parent->split_ply;
     parent->variations[p] = w->variations[p];
     parent->split_result = value;
+    // The owner records a cut-off with its current move: make that the move that caused it,
+    // not the last one its selector handed to some thread.
+    parent->current_move[p] = w->current_move[p];
     std::memcpy(parent->killer_moves[1], w->killer_moves[1], sizeof(MoveWord) * 2 * (kMaxPly - 1));
   }
   AddStatistics(parent, w);
