@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
 
   std::printf("threads");
   for (int i = 0; i < kPositionCount; i++) std::printf("   pos%d", i + 1);
-  std::printf("   total  speed-up     nodes/s    splits\n");
+  std::printf("   total  speed-up       nodes     nodes/s    splits\n");
   uint32_t single = 0;
   for (int threads : counts) {
     const Run run = SearchAll(threads, depth_cut);
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
     std::printf("%7d", threads);
     for (int i = 0; i < kPositionCount; i++) std::printf(" %6.2f", run.centiseconds[i] / 100.0);
     const double seconds = run.total / 100.0;
-    std::printf(" %7.2f %8.2fx %10.0f %9" PRIu64 "\n", seconds,
-                static_cast<double>(single) / (run.total ? run.total : 1),
+    std::printf(" %7.2f %8.2fx %11" PRIu64 " %11.0f %9" PRIu64 "\n", seconds,
+                static_cast<double>(single) / (run.total ? run.total : 1), run.nodes,
                 seconds > 0 ? static_cast<double>(run.nodes) / seconds : 0.0, run.splits);
     std::fflush(stdout);
   }
