@@ -10,6 +10,7 @@
 #include "search/parallel/parallel.h"
 #include "support/captured_stdout.h"
 #include "support/engine_fixture.h"
+#include "support/mate_oracle.h"
 
 namespace {
 
@@ -78,6 +79,43 @@ TEST_P(ThreadSweep, SuiteMatesAreExactAndLinesLegal) {
     EXPECT_EQ(SearchToDepth(side, 2 * r.distance + 1), MateValue - 2 * r.distance);
     EXPECT_TRUE(LineIsLegal(RootBlock()->variations[0], side));
   }
+}
+
+// Short mates whose distance the oracle gives; the searched line runs to the mate.
+TEST_P(ThreadSweep, OracleMatesAreExactWithTheirWholeLine) {
+  const char* const positions[] = {
+      "6k1/5ppp/8/8/8/8/8/R5K1 w - -",
+      "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq -",
+      "8/8/8/8/2K4Q/8/2k5/8 w - -",
+      "8/1N6/8/3K4/8/2Q5/8/1k6 w - -",
+      "N7/8/1Q6/3K2k1/8/8/8/8 w - -",
+      "5N2/4Q3/8/8/8/8/2K5/7k w - -",
+  };
+  for (const char* fen : positions) {
+    SCOPED_TRACE(fen);
+    const Color side = SetPosition(fen);
+    int n = 0;
+    for (int k = 1; k <= 4 && !n; k++)
+      if (ForcesMateWithin(RootBlock(), 1, side, k)) n = k;
+    ASSERT_GT(n, 0);
+    EmptyHashTables();
+    SetPosition(fen);
+    EXPECT_EQ(SearchToDepth(side, 2 * n + 1), MateValue - 2 * n);
+    const PrincipalVariation& line = RootBlock()->variations[0];
+    EXPECT_TRUE(LineIsLegal(line, side));
+    if (line.path_origin == 0) EXPECT_EQ(line.pathl, 2 * n - 1);
+    else EXPECT_LE(line.pathl, 2 * n - 1);
+  }
+}
+
+TEST_P(ThreadSweep, FiftyMoveRuleOutweighsAMate) {
+  Color side = SetPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+  EXPECT_EQ(SearchToDepth(side, 3), MateValue - 2);
+  side = SetPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+  RootBlock()->ply_state[0].rule50_count = 99;
+  RootBlock()->ply_state[1].rule50_count = 99;
+  EmptyHashTables();
+  EXPECT_EQ(SearchToDepth(side, 3), 1);
 }
 
 TEST_P(ThreadSweep, DeeperLinesStayLegalAndWorkIsShared) {
