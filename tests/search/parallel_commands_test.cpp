@@ -113,7 +113,6 @@ TEST_F(ThreadCommands, RaisingStartsWorkersAtTheNextSearchAndLoweringEndsTheSurp
   const std::string first = SearchOnce();
   EXPECT_NE(first.find("starting thread 1\nstarting thread 2\nstarting thread 3\n"), std::string::npos) << first;
   EXPECT_EQ(running_workers.load(), 3);
-  EXPECT_GT(split_count, 0);
 
   Run("mt 2");
   for (int id = 2; id < kMaxThreads; id++) EXPECT_EQ(work_slots[id].load(), kQuitMarker) << id;

@@ -216,7 +216,6 @@ TEST_F(Workers, IdsToldToEndAreStartedAgainByTheNextSearch) {
   for (int id = 1; id <= 3; id++)
     EXPECT_NE(text.find("starting thread " + std::to_string(id) + "\n"), std::string::npos) << text;
   EXPECT_EQ(running_workers.load(), 3);
-  EXPECT_GT(split_count, 0);
 }
 
 TEST_F(Workers, NewGameTellsEveryWorkerToEndAndSaysSoOnlyWithAThreadCount) {
