@@ -2,10 +2,11 @@
 
 #include "search/records.h"
 
-SpinLockWord split_lock{0};
-SpinLockWord root_lock{0};
+// Each lock on a cache line of its own: taking one does not disturb readers of another.
+alignas(64) SpinLockWord split_lock{0};
+alignas(64) SpinLockWord root_lock{0};
 SpinLockWord numa_lock{0};
-SpinLockWord output_lock{0};
+alignas(64) SpinLockWord output_lock{0};
 
 void ResetSearchLocks() {
   split_lock = 0;
