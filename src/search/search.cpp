@@ -223,8 +223,7 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
     if (Stopped(block)) return 0;
 
     // The rest of the moves may go to idle threads once the first has been searched.
-    if (idle_threads.load(std::memory_order_relaxed) > 0 &&
-        depth >= (depth + ply) * smpmin_percent.load(std::memory_order_relaxed) / 100) {
+    if (idle_threads.load(std::memory_order_relaxed) > 0 && SplitDepthAllows(depth, ply)) {
       block->split_alpha = block->split_value = alpha;
       block->split_beta = beta;
       block->split_side = side;

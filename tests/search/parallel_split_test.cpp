@@ -273,6 +273,15 @@ TEST_F(SplitPoint, RootSplitWaitsForACloseValueOrAThirdOfTheMoves) {
   }
 }
 
+TEST(SplitDepth, RemainingDepthMustReachTheShareOfDepthPlusPly) {
+  smpmin_percent = 40;
+  EXPECT_TRUE(SplitDepthAllows(6, 10)) << "(6 + 10) x 40 / 100 = 6";
+  EXPECT_FALSE(SplitDepthAllows(5, 10)) << "(5 + 10) x 40 / 100 = 6";
+  smpmin_percent = 0;
+  EXPECT_TRUE(SplitDepthAllows(1, 60));
+  smpmin_percent = 40;
+}
+
 // Thread X took the second candidate; thread Y's new best move (the third) goes to the front and
 // moves X's candidate one place down. X's node count and, when X is stopped, the return of its
 // move to the list still reach X's move, not the one now at X's old index.

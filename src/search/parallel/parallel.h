@@ -64,6 +64,11 @@ extern std::atomic<int32_t> search_running;
 int RunWorkerThread(int thread);
 
 // ---- split points ----
+// A node may hand out its remaining moves only where its remaining depth is at least
+// smpmin_percent of depth + ply.
+inline bool SplitDepthAllows(int depth, int ply) {
+  return depth >= (depth + ply) * smpmin_percent.load(std::memory_order_relaxed) / 100;
+}
 int IdleUntilWork(int thread, SearchBlock* waited);
 int SplitAtNode(SearchBlock* block);
 SearchBlock* CloneToWorkerBlock(SearchBlock* parent, int thread);
