@@ -12,8 +12,9 @@
 
 namespace {
 
-// Spins of a waiting main thread between two looks at the input and the clock.
-constexpr int kThreadZeroSpinChecks = 4096;
+// Spins of a waiting main thread between two readings of the clock; the input and the time
+// are looked at once per centisecond.
+constexpr int kThreadZeroSpinChecks = 256;
 
 void AddStatistics(SearchBlock* to, const SearchBlock* from) {
   to->node_count += from->node_count;
@@ -66,6 +67,7 @@ int IdleUntilWork(int thread, SearchBlock* waited) {
     idle_threads += 1;
     ReleaseSpinLock(split_lock);
     int spins = 0;
+    uint32_t checked_at = GetCentiseconds();
     for (;;) {
       if (slot.load(std::memory_order_acquire)) break;
       if (waited) {
@@ -73,7 +75,11 @@ int IdleUntilWork(int thread, SearchBlock* waited) {
         // The main thread keeps the clock and the input in view while its helpers search.
         if (thread == 0 && ++spins >= kThreadZeroSpinChecks) {
           spins = 0;
-          RunThreadZeroChecks(waited, waited->split_ply, 1);
+          const uint32_t now = GetCentiseconds();
+          if (now != checked_at) {
+            checked_at = now;
+            RunThreadZeroChecks(waited, waited->split_ply, 1);
+          }
         }
       } else if (workers_quit.load(std::memory_order_acquire)) {
         break;
