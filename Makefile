@@ -4,7 +4,7 @@ SAN_BUILD  ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run test bench sanitize-test clean
+.PHONY: all build run test bench bench-smp sanitize-test tsan-test clean
 
 all: build
 
@@ -24,11 +24,21 @@ bench: build
 	./$(BUILD)/bench/perft_bench "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -" 6
 	./$(BUILD)/bench/perft_bench "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" 5
 
+# Time to the bench depths at 1, 2, 4 and 8 threads and the speed-ups.
+bench-smp: build
+	./$(BUILD)/bench/smp_bench 1 2 4 8
+
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=address,undefined
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -LE e2e
+
+# The search tests, the parallel search among them, under ThreadSanitizer: a race report fails.
+tsan-test:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target search_tests
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L search
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

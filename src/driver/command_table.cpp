@@ -6,6 +6,7 @@
 #include "driver/draws.h"
 #include "driver/game_reset.h"
 #include "driver/interpreter.h"
+#include "driver/thread_commands.h"
 #include "driver/xboard.h"
 
 // Abbreviations resolve to the first row that matches, so the order of the rows is part of the
@@ -70,12 +71,12 @@ const CommandRow command_table[] = {
     {"list", MatchPrefix, nullptr, nullptr},
     {"load", MatchPrefix, nullptr, nullptr},
     {"log", MatchPrefix, nullptr, nullptr},
-    {"smpgroup", MatchPrefix, nullptr, nullptr},
-    {"smpmin", MatchPrefix, nullptr, nullptr},
-    {"smpmt", MatchPrefix, nullptr, nullptr},
-    {"mt", MatchPrefix, nullptr, nullptr},
-    {"smpnice", MatchPrefix, nullptr, nullptr},
-    {"smproot", MatchPrefix, nullptr, nullptr},
+    {"smpgroup", MatchPrefix, RunSmpgroupTableCommand, nullptr},
+    {"smpmin", MatchPrefix, RunSmpminTableCommand, nullptr},
+    {"smpmt", MatchPrefix, RunMtTableCommand, nullptr},
+    {"mt", MatchPrefix, RunMtTableCommand, nullptr},
+    {"smpnice", MatchPrefix, RunSmpniceTableCommand, nullptr},
+    {"smproot", MatchPrefix, RunSmprootTableCommand, nullptr},
     {"mn", MatchPrefix, RunMnTableCommand, nullptr},
     {"mode", MatchPrefix, nullptr, nullptr},
     {"name", MatchPrefix, nullptr, nullptr},

@@ -5,10 +5,13 @@
 #include "driver/state.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
+#include "search/parallel/parallel.h"
 #include "search/records.h"
 
 void ExitProgram(int status) {
   stop_search = 1;
+  // No worker thread may still run while the process ends.
+  EndAllWorkers();
   fflush(stdout);
   CloseLogPair();
   std::exit(status);

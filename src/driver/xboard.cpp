@@ -170,8 +170,8 @@ CommandResult RunHintCommand(SearchBlock*) {
 CommandResult RunNewCommand(SearchBlock*) {
   driver.new_game_requested = 1;
   if (SearchIsBusy()) return CommandStopSearch;
-  // Idle worker threads are told to quit by the parallel search when it starts the next search.
-  if (thread_limit != 0) EmitText(MessageGeneral, "parallel threads terminated.\n");
+  // Idle workers end; the next search starts them again.
+  EndWorkersForNewGame();
   ResetForNewGame(0);
   return CommandStopSearch;
 }

@@ -253,7 +253,9 @@ void PrepareRootCandidates(Color side) {
   if (count > 0) root_candidates[0].candidate_flags = 0;
 }
 
-int SelectRootMove(SearchBlock* block, SearchBlock* text_block, Color side) {
+namespace {
+
+int PickRootCandidate(SearchBlock* block, SearchBlock* text_block, Color side) {
   time_stop_count += CheckTimeBudget(block, 1);
   if (time_stop_count) return 0;
   if (root_candidate_count == 1 && iterate.iteration >= 5 && !annotation_running && !driver.searching_ponder &&
@@ -300,9 +302,7 @@ int SelectRootMove(SearchBlock* block, SearchBlock* text_block, Color side) {
     }
     std::snprintf(text_block->root_move_san, sizeof text_block->root_move_san, "%-8s",
                   FormatMoveText(block, chosen.candidate_move, 1, side));
-    uint64_t nodes = search_blocks[0]->node_count;
-    for (int b = 1; b < kSearchBlockCount; b++)
-      if (search_blocks[b] && search_blocks[b]->in_use) nodes += search_blocks[b]->node_count;
+    const uint64_t nodes = CountSearchNodes();
     const uint32_t time = elapsed > 1 ? elapsed : 1;
     iterate.measured_nps = static_cast<int32_t>(100 * nodes / time);
     PrintDirect("%s", text_block->root_move_san);
@@ -310,6 +310,17 @@ int SelectRootMove(SearchBlock* block, SearchBlock* text_block, Color side) {
     ReleaseSpinLock(output_lock);
   }
   return (chosen.candidate_flags & RootLateMove) ? PickRemaining : PickTableMove;
+}
+
+}  // namespace
+
+// The root candidates are shared by the threads of a split at the root: one lock guards
+// handing them out and moving a new best one to the front.
+int SelectRootMove(SearchBlock* block, SearchBlock* text_block, Color side) {
+  AcquireSpinLock(root_lock);
+  const int phase = PickRootCandidate(block, text_block, side);
+  ReleaseSpinLock(root_lock);
+  return phase;
 }
 
 void AdoptRootBest(SearchBlock* block, int value, int beta) {
@@ -374,9 +385,11 @@ int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth) 
       if (v > alpha && v < beta) v = search(alpha, beta, n);
     }
     if (!stop_search) {
+      AcquireSpinLock(root_lock);
       root_candidates[block->root_index].subtree_nodes = block->node_count - nodes_before;
+      if (v > alpha) AdoptRootBest(block, v, beta);
+      ReleaseSpinLock(root_lock);
       if (v > alpha) {
-        AdoptRootBest(block, v, beta);
         if (v >= beta) {
           iterate.iteration_value = alpha;
           RecordKiller(block, 1, move);
@@ -389,6 +402,27 @@ int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth) 
     }
     RetractMove(block, 1, move, side);
     if (stop_search) return 0;
+    if (smproot_enabled.load(std::memory_order_relaxed) && idle_threads.load(std::memory_order_relaxed) > 0 &&
+        MaySplitAtRoot()) {
+      block->split_ply = 1;
+      block->split_alpha = block->split_value = alpha;
+      block->split_beta = beta;
+      block->split_side = side;
+      block->split_depth = depth;
+      if (SplitAtNode(block)) {
+        if (stop_search) return 0;
+        const int v = block->split_result;
+        if (v >= beta) {
+          RecordKiller(block, 1, block->current_move[1]);
+          block->cutoff_count++;
+          return v;
+        }
+        if (v > alpha) {
+          alpha = v;
+          break;
+        }
+      }
+    }
   }
   if (stop_search || time_stop_count) return 0;
   if (first) {
@@ -405,7 +439,9 @@ int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth) 
   return alpha;
 }
 
-int RunIterations(Color side, int kind, int root_list_ready) {
+namespace {
+
+int DeepenIterations(Color side, int kind, int root_list_ready) {
   SearchBlock* block = search_blocks[0];
   block->current_move[0] = 0;
   if (iterate.smoothed_nps == 0) iterate.smoothed_nps = 150000 * thread_limit;
@@ -492,6 +528,7 @@ int RunIterations(Color side, int kind, int root_list_ready) {
       iterate.window_high = InfiniteScore;
     }
     iterate.iteration_value = iterate.window_low;
+    StartMissingWorkers();
     iterate.pv_output_on = 0;
     if (search_limits.node_limit)
       iterate.time_check_interval = static_cast<int32_t>(search_limits.node_limit > 3000000 ? 3000000 : search_limits.node_limit);
@@ -506,6 +543,7 @@ int RunIterations(Color side, int kind, int root_list_ready) {
       SetTimeCheckInterval(block);
       int v;
       for (;;) {
+        work_slots[0] = block;
         for (int i = 0; i < root_candidate_count; i++)
           if (!(root_candidates[i].candidate_flags & RootTaken)) {
             root_candidates[i].candidate_flags &= ~RootLateMove;
@@ -628,7 +666,17 @@ int RunIterations(Color side, int kind, int root_list_ready) {
   if (block->eval_count < 1) block->eval_count = 1;
   const bool stopped_early = stop_search && !time_stop_count;
   if (!game.book_move_chosen && !stopped_early && !driver.searching_for_ponder_move) ShowSearchStatistics(block, elapsed);
+  EndWorkersAfterSearch(driver.ponder_enabled);
   search_limits.forced_root_move = 0;
   thinking_ended_at = GetCentiseconds();
   return iterate.settled_value;
+}
+
+}  // namespace
+
+int RunIterations(Color side, int kind, int root_list_ready) {
+  search_running += 1;
+  const int value = DeepenIterations(side, kind, root_list_ready);
+  search_running -= 1;
+  return value;
 }

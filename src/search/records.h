@@ -78,7 +78,7 @@ struct alignas(128) SearchBlock {
   char root_progress_text[16];
   SearchBlock* worker_blocks[kMaxThreads];
   SearchBlock* parent_block;  // nullptr for a block that is not a worker
-  int32_t worker_count;
+  std::atomic<int32_t> worker_count;  // spun on by the owner of the split point
   int32_t split_alpha, split_beta, split_value, split_side, split_depth, split_ply;
   int32_t in_use;
 };

@@ -2,6 +2,7 @@
 #include "eval/personality.h"
 #include "search/hash.h"
 #include "search/iterate.h"
+#include "search/parallel/parallel.h"
 #include "search/search.h"
 #include "search/search_hooks.h"
 #include "search/time.h"
@@ -39,12 +40,7 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
 
   if (block->owner_thread == 0 && --time_check_countdown <= 0) {
     time_check_countdown = iterate.time_check_interval;
-    PollInputDuringSearch(ply);
-    if (CheckTimeBudget(block, 0)) {
-      time_stop_count++;
-      stop_search = 1;
-      return 0;
-    }
+    if (RunThreadZeroChecks(block, ply, 0)) return 0;
   }
   if (ply >= 64) return beta;
 
@@ -225,6 +221,28 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
     bound = alpha + 1;
     RetractMove(block, ply, move, side);
     if (Stopped(block)) return 0;
+
+    // The rest of the moves may go to idle threads once the first has been searched.
+    if (idle_threads.load(std::memory_order_relaxed) > 0 && SplitDepthAllows(depth, ply)) {
+      block->split_alpha = block->split_value = alpha;
+      block->split_beta = beta;
+      block->split_side = side;
+      block->split_depth = depth;
+      block->split_ply = ply;
+      if (SplitAtNode(block)) {
+        if (Stopped(block)) return 0;
+        if (block->owner_thread == 0) PollInputDuringSearch(ply);
+        const int v = block->split_result;
+        if (v > alpha && v >= beta) {
+          RecordKiller(block, ply, block->current_move[ply]);
+          RecordTransposition(block, ply, depth, side, BoundLower, v);
+          block->cutoff_count++;
+          return v;
+        }
+        if (v > alpha) alpha = v;
+        break;  // the group has used up the selector
+      }
+    }
   }
 
   if (moves_searched == 0) {

@@ -211,6 +211,31 @@ TEST_F(EvaluateTest, EveryFullEvaluationDrawsOnceFromTheRandomStream) {
   EXPECT_EQ(DrawRandom(), first) << "the pawnless branch returns before the skill blend";
 }
 
+TEST_F(EvaluateTest, HelperThreadsDrawOnlyBelowFullSkill) {
+  const RandomSnapshot saved = SaveRandom();
+  const uint32_t first = DrawRandom();
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  RestoreRandom(saved);
+  eval_test::SetUp(fen);
+  Block()->owner_thread = 3;
+  const int helper_score = ScorePosition(Block(), 0, white, -99999, 99999);
+  EXPECT_EQ(DrawRandom(), first) << "a helper thread at skill 100 leaves the stream alone";
+  RestoreRandom(saved);
+  Block()->owner_thread = 0;
+  eval_test::SetUp(fen);
+  EXPECT_EQ(ScorePosition(Block(), 0, white, -99999, 99999), helper_score) << "the score is the same";
+  RestoreRandom(saved);
+  const int kept_skill = skill_level;
+  skill_level = 50;
+  Block()->owner_thread = 3;
+  eval_test::SetUp(fen);
+  ScorePosition(Block(), 0, white, -99999, 99999);
+  EXPECT_NE(DrawRandom(), first) << "below full skill every thread draws its noise";
+  skill_level = kept_skill;
+  Block()->owner_thread = 0;
+  RestoreRandom(saved);
+}
+
 TEST_F(EvaluateTest, LazyExitSkipsThePieceTerms) {
   const char* fen = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1";
   eval_test::SetUp(fen);

@@ -1,3 +1,16 @@
 #include "search/parallel/locks.h"
 
-SpinLockWord output_lock{0};
+#include "search/records.h"
+
+// Each lock on a cache line of its own: taking one does not disturb readers of another.
+alignas(64) SpinLockWord split_lock{0};
+alignas(64) SpinLockWord root_lock{0};
+SpinLockWord numa_lock{0};
+alignas(64) SpinLockWord output_lock{0};
+
+void ResetSearchLocks() {
+  split_lock = 0;
+  output_lock = 0;
+  root_lock = 0;
+  RootBlock()->block_lock = 0;
+}

@@ -1,0 +1,124 @@
+// The move loop of one thread at a split point: moves come from the parent's selector, one at
+// a time under the parent's lock, and are searched with the split point's window.
+#include "board/board.h"
+#include "eval/personality.h"
+#include "search/iterate.h"
+#include "search/parallel/locks.h"
+#include "search/parallel/parallel.h"
+#include "search/search.h"
+
+namespace {
+
+inline bool Stopped(const SearchBlock* w) {
+  return stop_search.load(std::memory_order_relaxed) || w->stop_requested.load(std::memory_order_relaxed);
+}
+
+// Candidates move while threads share the root (a new best one goes to the front), so a
+// thread names the candidate it searched by its move, never by the index it was taken at.
+RootCandidate* CandidateOf(MoveWord move) {
+  for (int i = 0; i < root_candidate_count; i++)
+    if (root_candidates[i].candidate_move == move) return &root_candidates[i];
+  return nullptr;
+}
+
+}  // namespace
+
+void RecordRootMoveNodes(MoveWord move, uint64_t nodes) {
+  if (RootCandidate* c = CandidateOf(move)) c->subtree_nodes = nodes;
+}
+
+void ReturnRootMove(MoveWord move) {
+  if (RootCandidate* c = CandidateOf(move)) c->candidate_flags &= ~RootTaken;
+}
+
+int ExploreSplitPoint(SearchBlock* w, int alpha, int beta, Color side, int depth, int ply) {
+  SearchBlock* parent = w->parent_block;
+  const Color other = side ^ 1;
+  MoveWord unfinished = 0;  // a move whose search a stop cut short
+  for (;;) {
+    AcquireSpinLock(parent->block_lock);
+    int phase;
+    if (ply == 1) {
+      phase = SelectRootMove(parent, w, side);
+      w->root_index = parent->root_index;
+    } else {
+      phase = w->check_at_ply[ply] ? SelectEvasion(parent, ply, side) : SelectMove(parent, ply, side);
+    }
+    w->move_phase[ply] = static_cast<int8_t>(phase);
+    if (phase != PickNone) w->current_move[ply] = parent->current_move[ply];
+    ReleaseSpinLock(parent->block_lock);
+    if (phase == PickNone) break;
+    const MoveWord move = w->current_move[ply];
+
+    ApplyMove(w, ply, move, side);
+    if (!w->check_at_ply[ply] && IsInCheck(w, side)) {
+      RetractMove(w, ply, move, side);
+      if (Stopped(w)) break;
+      continue;
+    }
+    const int e = DecideDepthAdjustment(w, side, ply, depth);
+    int n = depth + e - 1;
+    const uint64_t nodes_before = w->node_count;
+
+    // Every move of a split point comes after the node's first one: the frontier rules apply.
+    bool razored = false;
+    if (e <= 0 && !w->check_at_ply[ply] && !w->check_at_ply[ply + 1] && alpha < 32268 && alpha > -32268) {
+      const int m = MaterialOf(w, side);
+      if (depth == 2 && m + frontier_margin <= alpha) n = 0;
+      else if (depth == 3 && m + pre_frontier_margin <= alpha) n = 0;
+      else if (depth == 4 && m + razor_margin <= alpha) {
+        n -= 1;
+        razored = true;
+      }
+    }
+
+    int v = n > 0 ? -ExploreNode(w, -alpha - 1, -alpha, other, n, ply + 1, 1)
+                  : -ExploreCapturesAndChecks(w, -alpha - 1, -alpha, other, ply + 1);
+    if (n > 0 && v > alpha && (e < 0 || razored)) v = -ExploreNode(w, -alpha - 1, -alpha, other, depth - 1, ply + 1, 1);
+    if (!Stopped(w) && alpha < v && v < beta) {
+      const int r = depth - 1 + (e > 0 ? e : 0);
+      v = r > 0 ? -ExploreNode(w, -beta, -alpha, other, r, ply + 1, 1)
+                : -ExploreCapturesAndChecks(w, -beta, -alpha, other, ply + 1);
+    }
+    if (Stopped(w)) {
+      RetractMove(w, ply, move, side);
+      unfinished = move;
+      break;
+    }
+
+    if (ply == 1) {
+      AcquireSpinLock(root_lock);
+      RecordRootMoveNodes(move, w->node_count - nodes_before);
+      if (v > alpha && v > iterate.iteration_value) {
+        AdoptRootBest(w, v, beta);
+        iterate.iteration_value = v;
+      }
+      ReleaseSpinLock(root_lock);
+    }
+    if (v >= beta) {
+      RetractMove(w, ply, move, side);
+      AcquireSpinLock(split_lock);
+      split_stop_count += 1;
+      AcquireSpinLock(parent->block_lock);
+      if (!w->stop_requested.load()) {
+        for (int k = 0; k < kMaxThreads; k++) {
+          SearchBlock* sibling = parent->worker_blocks[k];
+          if (sibling && sibling != w) StopBlockAndWorkers(sibling);
+        }
+      }
+      ReleaseSpinLock(parent->block_lock);
+      ReleaseSpinLock(split_lock);
+      return v;
+    }
+    if (v > alpha) alpha = v;
+    RetractMove(w, ply, move, side);
+    if (Stopped(w)) break;
+  }
+  if (w->stop_requested.load() && ply == 1 && unfinished) {
+    // Its search was not finished: the next pass over the list takes the move again.
+    AcquireSpinLock(root_lock);
+    ReturnRootMove(unfinished);
+    ReleaseSpinLock(root_lock);
+  }
+  return alpha;
+}
