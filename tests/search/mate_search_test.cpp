@@ -5,50 +5,11 @@
 #include <string>
 
 #include "support/engine_fixture.h"
+#include "support/mate_oracle.h"
 
 namespace {
 
 using namespace test_support;
-
-bool HasLegalMove(SearchBlock* block, int ply, Color side) {
-  MoveWord list[kMaxMovesPerPosition];
-  MoveWord* end = CollectQuietMoves(block, ply, side, CollectCaptures(block, ply, side, list));
-  for (MoveWord* m = list; m < end; m++) {
-    ApplyMove(block, ply, *m, side);
-    bool legal = !IsInCheck(block, side);
-    RetractMove(block, ply, *m, side);
-    if (legal) return true;
-  }
-  return false;
-}
-
-// Independent oracle: can side force mate within n moves? Plain legal-move minimax.
-bool ForcesMate(SearchBlock* block, int ply, Color side, int n) {
-  MoveWord list[kMaxMovesPerPosition];
-  MoveWord* end = CollectQuietMoves(block, ply, side, CollectCaptures(block, ply, side, list));
-  const Color other = side ^ 1;
-  for (MoveWord* m = list; m < end; m++) {
-    ApplyMove(block, ply, *m, side);
-    bool success = false;
-    if (!IsInCheck(block, side)) {
-      if (!HasLegalMove(block, ply + 1, other)) {
-        success = IsInCheck(block, other);
-      } else if (n > 1) {
-        success = true;
-        MoveWord replies[kMaxMovesPerPosition];
-        MoveWord* reply_end = CollectQuietMoves(block, ply + 1, other, CollectCaptures(block, ply + 1, other, replies));
-        for (MoveWord* r = replies; r < reply_end && success; r++) {
-          ApplyMove(block, ply + 1, *r, other);
-          if (!IsInCheck(block, other)) success = ForcesMate(block, ply + 2, side, n - 1);
-          RetractMove(block, ply + 1, *r, other);
-        }
-      }
-    }
-    RetractMove(block, ply, *m, side);
-    if (success) return true;
-  }
-  return false;
-}
 
 // The same position with colours exchanged and the board mirrored rank for rank.
 std::string ColourFlipped(const std::string& fen) {
@@ -96,7 +57,7 @@ TEST_F(MateSearch, FindsExactMateScoreWithLegalLine) {
       Color side = SetPosition(fen);
       int n = 0;
       for (int k = 1; k <= 4 && !n; k++)
-        if (ForcesMate(RootBlock(), 1, side, k)) n = k;
+        if (ForcesMateWithin(RootBlock(), 1, side, k)) n = k;
       ASSERT_GT(n, 0) << "fixture has no mate in 4";
       distances_seen[n]++;
       const int expected = MateValue - 2 * n;
