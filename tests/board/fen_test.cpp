@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "driver/state.h"
 #include "support/fen_setup.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ TEST_F(FenTest, PositionTextNeverOverrunsItsBuffer) {
 
 // Every position of the real test suites comes back as the same text after setboard and savepos.
 TEST_F(FenTest, SetboardSaveposRoundTripOnTestSuites) {
+  REQUIRE_SHARED_DATA();
   int positions = 0;
   for (const char* name : {"/epd/wac.epd", "/epd/bratko-kopec.epd"}) {
     std::ifstream file(std::string(MORVIK_DATA_DIR) + name);

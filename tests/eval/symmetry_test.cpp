@@ -10,6 +10,7 @@
 #include "eval/pawn_cache.h"
 #include "support/eval_setup.h"
 #include "search/hash.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int MismatchesOver(const std::vector<std::string>& positions, std::string* repor
 }
 
 TEST_F(SymmetryTest, TestSuitePositionsScoreOppositeWhenColoursExchange) {
+  REQUIRE_SHARED_DATA();
   const std::vector<std::string> positions = EpdPositions();
   ASSERT_GT(positions.size(), 300u);
   std::string report;
@@ -83,6 +85,7 @@ TEST_F(SymmetryTest, EndingsScoreOppositeWhenColoursExchange) {
 }
 
 TEST_F(SymmetryTest, CachedAndFreshPawnEntriesGiveTheSameScores) {
+  REQUIRE_SHARED_DATA();
   ASSERT_EQ(ResizePawnCache(kInitialPawnTableEntries * 32), 1);
   const std::vector<std::string> positions = EpdPositions();
   std::vector<int> fresh;

@@ -9,6 +9,7 @@
 
 #include "notation/movetext.h"
 #include "support/board_fixture.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ std::string WithoutMarks(std::string text) {
 // Every SAN move of real games reads as a legal move and is written back the same way; a
 // mate that the file marks "+" is written "#".
 TEST(PgnData, GamesReadAndWriteBack) {
+  REQUIRE_SHARED_DATA();
   InitializeBoardTables();
   SearchBlock* block = RootBlock();
   const char* files[] = {"capablanca.pgn", "london1851.pgn"};

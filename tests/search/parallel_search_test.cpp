@@ -11,6 +11,7 @@
 #include "support/captured_stdout.h"
 #include "support/engine_fixture.h"
 #include "support/mate_oracle.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ class ThreadSweep : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(ThreadSweep, SuiteMatesAreExactAndLinesLegal) {
+  REQUIRE_SHARED_DATA();
   const std::vector<MateRecord> mates = ReadSuiteMates(10, 3);
   ASSERT_GE(mates.size(), 8u);
   for (const MateRecord& r : mates) {
@@ -119,6 +121,7 @@ TEST_P(ThreadSweep, FiftyMoveRuleOutweighsAMate) {
 }
 
 TEST_P(ThreadSweep, DeeperLinesStayLegalAndWorkIsShared) {
+  REQUIRE_SHARED_DATA();
   const std::vector<std::string> fens = ReadSuitePositions("bratko-kopec.epd", 6);
   ASSERT_EQ(fens.size(), 6u);
   int splits = 0;

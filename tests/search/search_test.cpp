@@ -8,6 +8,7 @@
 
 #include "notation/movetext.h"
 #include "support/engine_fixture.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ std::vector<EpdRecord> ReadEpd(const std::string& name) {
 
 // Mate announcements of a published test suite are outside truth for the mate scores.
 TEST_F(Search, FindsTheSuiteMatesExactly) {
+  REQUIRE_SHARED_DATA();
   std::vector<EpdRecord> records = ReadEpd("wac.epd");
   ASSERT_GT(records.size(), 100u);
   int checked = 0;
@@ -58,6 +60,7 @@ TEST_F(Search, FindsTheSuiteMatesExactly) {
 
 // Every variation the search prints replays move by move from the root.
 TEST_F(Search, PrintedVariationsAreLegal) {
+  REQUIRE_SHARED_DATA();
   std::vector<EpdRecord> records = ReadEpd("bratko-kopec.epd");
   ASSERT_GE(records.size(), 10u);
   search_limits.noise_nodes = 0;
