@@ -203,7 +203,8 @@ void PublishSearchInfo(int type, Color side, int depth, uint32_t time, int value
   }
   if (driver.post_enabled && type > 1) {
     const char* shown = std::strstr(text, "book") ? text + (std::strlen(text) > 10 ? 10 : std::strlen(text)) : text;
-    std::printf("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, side ? value : -value, static_cast<int>(time), nodes, shown);
+    // The interface reads the score from the engine's own point of view.
+    std::printf("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, value, static_cast<int>(time), nodes, shown);
   }
   std::fflush(stdout);
 }

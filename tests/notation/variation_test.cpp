@@ -124,7 +124,7 @@ TEST_F(Variation, ReportsToTheInterfaceAndTheServer) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {"thinking line, White's view", 0, 1, 5, 8000, " e4 e5", "\t 9     25    1234   8000  e4 e5\n"},
+      {"thinking line", 0, 1, 5, 8000, " e4 e5", "\t 9     25    1234   8000  e4 e5\n"},
       {"book text shows its list", 0, 1, 4, 10, "book moves (e4, d4)", "\t 9     25    1234     10  (e4, d4)\n"},
       {"kibitz level 5 is quiet for small searches", 5, 0, 5, 5000, " e4", ""},
       {"kibitz level 5 after 5000 nodes", 5, 0, 5, 5001, " e4", "kibitz d9-> 405/s 12.34 +0.25  e4 \n"},
@@ -137,6 +137,11 @@ TEST_F(Variation, ReportsToTheInterfaceAndTheServer) {
     PublishSearchInfo(c.type, white, 9, 1234, 25, c.nodes, 0, c.text);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << c.name;
   }
+  // The thinking line's score is the engine's own view, also when it plays Black.
+  driver.post_enabled = 1;
+  testing::internal::CaptureStdout();
+  PublishSearchInfo(5, black, 9, 1234, 25, 8000, 0, " e5");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\t 9     25    1234   8000  e5\n");
   kibitz_level = 0;
   driver.post_enabled = 0;
 }
