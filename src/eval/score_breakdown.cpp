@@ -8,6 +8,7 @@
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "search/iterate.h"
+#include "search/search.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int RunScoreCommand(SearchBlock* block, int, char**) {
 
   iterate.root_side = side ^ 1;
   block->ply_state[1] = block->ply_state[0];
+  DetectTrojanPattern(block);
   int total = ScorePosition(block, 1, side, -99999, 99999);
   if (side == black) total = -total;
 

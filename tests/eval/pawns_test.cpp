@@ -60,6 +60,17 @@ TEST_F(PawnStructureTest, KingShelterCounts) {
   EXPECT_EQ(Block()->pawn_entry.shelter_fgh[black], 6);
 }
 
+TEST_F(PawnStructureTest, ShelterCountsStayWithinTheirByte) {
+  // Large weights must saturate instead of wrapping round to a small count.
+  for (int& v : king_safe_open_file) v = 200;
+  eval_test::SetUp("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+  eval_test::ComputePawnEntry();
+  EXPECT_EQ(Block()->pawn_entry.shelter_fgh[white], 255);
+  for (int& v : king_safe_open_file) v = -9;
+  eval_test::ComputePawnEntry();
+  EXPECT_EQ(Block()->pawn_entry.shelter_abc[black], 0);
+}
+
 TEST_F(PawnStructureTest, BackwardPawns) {
   struct Case {
     const char* fen;
