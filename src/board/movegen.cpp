@@ -32,9 +32,9 @@ inline MoveWord* AddTargets(const Position& p, MoveWord* list, Square from, Piec
 }
 
 template <Color c>
-inline MoveWord* AddPieceMoves(const Position& p, MoveWord* list, PieceType piece, Bitboard occupied,
-                               Bitboard allowed) {
-  for (Bitboard men = p.bitboards[c][piece]; men;) {
+inline MoveWord* AddMovesOf(const Position& p, MoveWord* list, PieceType piece, Bitboard men, Bitboard occupied,
+                            Bitboard allowed) {
+  while (men) {
     Square from = Next<c>(men);
     men = Drop<c>(men, from);
     Bitboard reach;
@@ -48,6 +48,12 @@ inline MoveWord* AddPieceMoves(const Position& p, MoveWord* list, PieceType piec
     list = AddTargets<c>(p, list, from, piece, reach & allowed);
   }
   return list;
+}
+
+template <Color c>
+inline MoveWord* AddPieceMoves(const Position& p, MoveWord* list, PieceType piece, Bitboard occupied,
+                               Bitboard allowed) {
+  return AddMovesOf<c>(p, list, piece, p.bitboards[c][piece], occupied, allowed);
 }
 
 template <Color c>
@@ -291,16 +297,8 @@ MoveWord* CheckingMoves(SearchBlock* block, MoveWord* list) {
   if (candidates) {
     Bitboard hidden = BishopAttacks(s, occupied & ~candidates) & us[0] & p.bishops_queens;
     candidates = KeepUncovering(candidates, hidden, s, kDiagonalRays);
-    for (Bitboard men = candidates & us[knight]; men;) {
-      Square from = Next<c>(men);
-      men = Drop<c>(men, from);
-      list = AddTargets<c>(p, list, from, knight, knight_attacks[from] & empty & ~knight_attacks[s]);
-    }
-    for (Bitboard men = candidates & us[rook]; men;) {
-      Square from = Next<c>(men);
-      men = Drop<c>(men, from);
-      list = AddTargets<c>(p, list, from, rook, RookAttacks(from, occupied) & empty & ~king_lines);
-    }
+    list = AddMovesOf<c>(p, list, knight, candidates & us[knight], occupied, empty & ~knight_attacks[s]);
+    list = AddMovesOf<c>(p, list, rook, candidates & us[rook], occupied, empty & ~king_lines);
     list = AddPawnStepChecks<c>(list, candidates & us[pawn], empty);
   }
 
@@ -308,16 +306,8 @@ MoveWord* CheckingMoves(SearchBlock* block, MoveWord* list) {
   if (candidates) {
     Bitboard hidden = RookAttacks(s, occupied & ~candidates) & us[0] & p.rooks_queens;
     candidates = KeepUncovering(candidates, hidden, s, kOrthogonalRays);
-    for (Bitboard men = candidates & us[knight]; men;) {
-      Square from = Next<c>(men);
-      men = Drop<c>(men, from);
-      list = AddTargets<c>(p, list, from, knight, knight_attacks[from] & empty & ~knight_attacks[s]);
-    }
-    for (Bitboard men = candidates & us[bishop]; men;) {
-      Square from = Next<c>(men);
-      men = Drop<c>(men, from);
-      list = AddTargets<c>(p, list, from, bishop, BishopAttacks(from, occupied) & empty & ~king_diagonals);
-    }
+    list = AddMovesOf<c>(p, list, knight, candidates & us[knight], occupied, empty & ~knight_attacks[s]);
+    list = AddMovesOf<c>(p, list, bishop, candidates & us[bishop], occupied, empty & ~king_diagonals);
     list = AddPawnStepChecks<c>(list, candidates & us[pawn], empty);
   }
   return list;

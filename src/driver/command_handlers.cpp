@@ -11,13 +11,6 @@
 
 namespace {
 
-// The words of the last split as the pointer list the workings take.
-char** WordPointers() {
-  static char* pointers[kWordCount];
-  for (int i = 0; i < kWordCount; ++i) pointers[i] = input.words[i];
-  return pointers;
-}
-
 // Splits the line again keeping '/' inside words (FEN placements, file names).
 int SplitKeepingSlashes() {
   input.word_count = SplitLine(input.command_line, input.words, " \t;=");

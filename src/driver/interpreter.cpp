@@ -67,3 +67,9 @@ CommandResult ExecuteCommand(SearchBlock* block) {
   }
   return row->handler(block);
 }
+
+char** WordPointers() {
+  static char* pointers[kWordCount];
+  for (int i = 0; i < kWordCount; ++i) pointers[i] = input.words[i];
+  return pointers;
+}

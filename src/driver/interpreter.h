@@ -13,3 +13,6 @@ int SplitLine(const char* text, char (*words)[kWordRoom], const char* delimiters
 int MatchCommandWord(const char* full, const char* typed);
 // Runs the line in input.command_line; may call itself through handlers.
 CommandResult ExecuteCommand(SearchBlock* block);
+
+// The words of the last split as the pointer list that command workings take.
+char** WordPointers();

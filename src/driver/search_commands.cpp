@@ -11,13 +11,8 @@
 
 namespace {
 
-char** Words() {
-  static char* pointers[kWordCount];
-  for (int i = 0; i < kWordCount; ++i) pointers[i] = input.words[i];
-  return pointers;
-}
-
-const char* const* ConstWords() { return Words(); }
+char** Words() { return WordPointers(); }
+const char* const* ConstWords() { return WordPointers(); }
 
 CommandResult ResultOf(int code) { return static_cast<CommandResult>(code); }
 

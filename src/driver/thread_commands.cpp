@@ -6,11 +6,7 @@
 
 namespace {
 
-const char* const* Words() {
-  static const char* pointers[kWordCount];
-  for (int i = 0; i < kWordCount; ++i) pointers[i] = input.words[i];
-  return pointers;
-}
+const char* const* Words() { return WordPointers(); }
 
 }  // namespace
 
