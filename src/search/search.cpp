@@ -33,6 +33,25 @@ static inline bool IsPassedPawnPush(const SearchBlock* block, MoveWord move, Col
          !(passed_pawn_masks[side][MoveTo(move)] & block->position.bitboards[side ^ 1][pawn]);
 }
 
+// Check extension, or a late-move reduction of a quiet move picked in the last phase; sets
+// whether the side to move after the move made at ply is in check.
+int DecideDepthAdjustment(SearchBlock* block, Color side, int ply, int depth) {
+  if (IsInCheck(block, side ^ 1)) {
+    block->check_at_ply[ply + 1] = 1;
+    block->check_extension_count++;
+    return check_extension_plies;
+  }
+  block->check_at_ply[ply + 1] = 0;
+  if (block->move_phase[ply] != PickRemaining) return 0;
+  block->reductions_tried++;
+  const MoveWord move = block->current_move[ply];
+  if (depth - lmr_plies - 1 < lmr_min_remaining || block->check_at_ply[ply] || IsCaptureOrPromotion(move) ||
+      IsPassedPawnPush(block, move, side))
+    return 0;
+  block->reductions_made++;
+  return -lmr_plies;
+}
+
 int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, int ply, int do_null) {
   Position& p = block->position;
   const Color other = side ^ 1;
@@ -157,23 +176,7 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
       continue;
     }
 
-    int e;
-    if (IsInCheck(block, other)) {
-      e = check_extension_plies;
-      block->check_at_ply[ply + 1] = 1;
-      block->check_extension_count++;
-    } else {
-      block->check_at_ply[ply + 1] = 0;
-      e = 0;
-      if (phase == PickRemaining) {
-        block->reductions_tried++;
-        if (depth - lmr_plies - 1 >= lmr_min_remaining && !in_check && !IsCaptureOrPromotion(move) &&
-            !IsPassedPawnPush(block, move, side)) {
-          block->reductions_made++;
-          e = -lmr_plies;
-        }
-      }
-    }
+    const int e = DecideDepthAdjustment(block, side, ply, depth);
     int n = depth + e - 1;
 
     if (moves_searched > 0 && e <= 0 && !in_check && !block->check_at_ply[ply + 1] && alpha < 32268 &&

@@ -188,21 +188,3 @@ void RecordKiller(SearchBlock* block, int ply, MoveWord move) {
     block->killer_moves[ply][0] = move;
   }
 }
-
-int DecideDepthAdjustment(SearchBlock* block, Color side, int ply, int depth) {
-  const Color other = side ^ 1;
-  if (IsInCheck(block, other)) {
-    block->check_at_ply[ply + 1] = 1;
-    block->check_extension_count++;
-    return check_extension_plies;
-  }
-  block->check_at_ply[ply + 1] = 0;
-  if (block->move_phase[ply] != PickRemaining) return 0;
-  block->reductions_tried++;
-  const MoveWord move = block->current_move[ply];
-  if (depth - lmr_plies - 1 < lmr_min_remaining || block->check_at_ply[ply] || IsCaptureOrPromotion(move)) return 0;
-  if (MovePiece(move) == pawn && !(passed_pawn_masks[side][MoveTo(move)] & block->position.bitboards[other][pawn]))
-    return 0;  // a passed pawn's advance is never reduced
-  block->reductions_made++;
-  return -lmr_plies;
-}
