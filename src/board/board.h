@@ -66,6 +66,9 @@ void FlopPosition(SearchBlock* block);
 void SavePosition(SearchBlock* block, const char* argument);
 // "setboard" once the line is split: words are the FEN fields without the command word.
 void SetBoardFromWords(SearchBlock* block, int count, char** words);
+// A set-up position becomes the game's start: move 1, a pass when Black moves first, no
+// ponder move or carried line, and the position saved as the start position.
+void AdoptSetUpPosition(SearchBlock* block);
 
 // ---- mate test, audit, generator timing ----
 int DetectMateOrStalemate(Color side);

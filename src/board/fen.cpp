@@ -389,8 +389,7 @@ void SavePosition(SearchBlock* block, const char* argument) {
   PrintDirect("FEN save complete.\n");
 }
 
-void SetBoardFromWords(SearchBlock* block, int count, char** words) {
-  ParseFen(block, count, words, 0);
+void AdoptSetUpPosition(SearchBlock* block) {
   game.current_move_number = 1;
   if (game.side_to_move == black) {
     game.side_to_move = white;
@@ -399,8 +398,13 @@ void SetBoardFromWords(SearchBlock* block, int count, char** words) {
   game.ponder_move = 0;
   prior_pv.pathl = 0;
   prior_pv.path_iteration = 0;
-  game.game_ended = 0;
   SavePosition(block, "*");
+}
+
+void SetBoardFromWords(SearchBlock* block, int count, char** words) {
+  ParseFen(block, count, words, 0);
+  game.game_ended = 0;
+  AdoptSetUpPosition(block);
 }
 
 void FlipPosition(SearchBlock* block) {

@@ -251,15 +251,6 @@ CommandResult RunAnalyzeCommand(SearchBlock*) {
 CommandResult RunEditCommand(SearchBlock* block) {
   if (SearchIsBusy()) return CommandNotNow;
   RunBoardEditMode();
-  game.current_move_number = 1;
-  if (game.side_to_move == black) {
-    game.side_to_move = white;
-    RecordPassMove();
-  }
-  game.ponder_move = 0;
-  prior_pv.pathl = 0;
-  prior_pv.path_iteration = 0;
-  std::snprintf(input.command_line, sizeof input.command_line, "savepos *");
-  ExecuteCommand(block);
+  AdoptSetUpPosition(block);
   return CommandDone;
 }
