@@ -200,13 +200,23 @@ EPDMove* EPDMatchSAN(const char* text) {
   int16_t list_bounds[kSANChoices];
   ListBounds(list_bounds);
 
+  // Standard SAN first: it matches under the first variant.
+  EPDMove* first = kit.position.list_start;
+  const SANVariant standard{};
+  for (EPDMove* move = first; move < first + count; ++move) {
+    char spelled[kSANBufferBytes];
+    EPDSpellSANVariant(move, spelled, &standard);
+    if (std::strcmp(spelled, text) == 0) return move;
+  }
+
   // Each move's first variant in odometer order that writes it as the text; the earliest of
   // them wins, the first move in list order among equals. Choices that cannot change a
-  // move's text stay at 0 for it, which keeps the search short.
+  // move's text stay at 0 for it, and a move whose every text names its target's file is
+  // passed over when the text lacks that letter.
   EPDMove* found = nullptr;
   SANVariant found_variant{};
-  EPDMove* first = kit.position.list_start;
   for (EPDMove* move = first; move < first + count; ++move) {
+    if (!Castles(move) && !std::strchr(lowered, kit_file_letters[move->to % 8])) continue;
     int16_t bounds[kSANChoices];
     MoveBounds(move, list_bounds, bounds);
     SANVariant variant{};

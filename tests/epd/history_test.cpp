@@ -57,16 +57,21 @@ TEST(KitPlayHistory, CastlingMovesBothMenAndTakesTheRights) {
   EXPECT_EQ(kit.position.white_king, kE1);
 }
 
-TEST(KitPlayHistory, RightsGoWithTheSquaresTheyStandFor) {
+// Rights go with the squares they stand for; en passant and promotions take back exactly.
+TEST(KitPlayHistory, MovesChangeTheirSquaresAndTakeBackExactly) {
   struct Case {
     const char* epd;
     const char* san;
     const char* after;
+    int hmvc;
   };
   const Case cases[] = {
-      {"r3k2r/8/8/8/8/8/6b1/R3K2R b KQkq -", "Bxh1", "r3k2r/8/8/8/8/8/8/R3K2b w Qkq -"},
-      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "Rb1", "r3k2r/8/8/8/8/8/8/1R2K2R b Kkq -"},
-      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "Kd1", "r3k2r/8/8/8/8/8/8/R2K3R b kq -"},
+      {"r3k2r/8/8/8/8/8/6b1/R3K2R b KQkq -", "Bxh1", "r3k2r/8/8/8/8/8/8/R3K2b w Qkq -", 0},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "Rb1", "r3k2r/8/8/8/8/8/8/1R2K2R b Kkq -", 1},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "Kd1", "r3k2r/8/8/8/8/8/8/R2K3R b kq -", 1},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "exd6", "4k3/8/3P4/8/8/8/8/4K3 b - -", 0},
+      {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3", "exd3", "4k3/8/8/8/8/3p4/8/4K3 w - -", 0},
+      {"1r2k3/P7/8/8/8/8/8/4K3 w - -", "axb8=N", "1N2k3/8/8/8/8/8/8/4K3 b - -", 0},
   };
   PrepareKit();
   for (const Case& c : cases) {
@@ -74,29 +79,7 @@ TEST(KitPlayHistory, RightsGoWithTheSquaresTheyStandFor) {
     const std::string before = KitText();
     Play(c.san);
     EXPECT_EQ(KitText(), c.after) << c.san;
-    EPDTakeBackAll();
-    EXPECT_EQ(KitText(), before) << c.san;
-  }
-}
-
-TEST(KitPlayHistory, EnPassantAndPromotionTakeBackExactly) {
-  struct Case {
-    const char* epd;
-    const char* san;
-    const char* after;
-  };
-  const Case cases[] = {
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "exd6", "4k3/8/3P4/8/8/8/8/4K3 b - -"},
-      {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3", "exd3", "4k3/8/8/8/8/3p4/8/4K3 w - -"},
-      {"1r2k3/P7/8/8/8/8/8/4K3 w - -", "axb8=N", "1N2k3/8/8/8/8/8/8/4K3 b - -"},
-  };
-  PrepareKit();
-  for (const Case& c : cases) {
-    ASSERT_TRUE(LoadKit(c.epd));
-    const std::string before = KitText();
-    Play(c.san);
-    EXPECT_EQ(KitText(), c.after) << c.san;
-    EXPECT_EQ(kit.position.hmvc, 0) << c.san;
+    EXPECT_EQ(kit.position.hmvc, c.hmvc) << c.san;
     EPDTakeBackAll();
     EXPECT_EQ(KitText(), before) << c.san;
   }

@@ -5,7 +5,8 @@
 //   the first token it cannot read; that token and the rest stay as written), the two lists
 //   separated by a tab and their moves by blanks;
 // - one copy of the file per written variant, <variant>.epd, with every pv move that
-//   chess.js reads rewritten in that variant and everything else as it was.
+//   chess.js reads rewritten in that variant and everything else as it was;
+// - kept.txt: per variant, the moves left in SAN because the variant would name another move.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -39,22 +40,42 @@ const isCastle = (move) => move.flags.includes('k') || move.flags.includes('q');
 const pieceLetter = (move) => (move.piece === 'p' ? '' : move.piece.toUpperCase());
 const promotion = (move) => (move.promotion ? move.promotion.toUpperCase() : '');
 
-// A lowered bishop move to a square that a b-pawn can take on reads as that pawn capture.
+// Lowered texts that read as another move under the decoder's order: a bishop move to a
+// square that a b-pawn can take on reads as that capture, and a b-pawn's move written with its
+// origin reads as a bishop's from the same rank to the same square.
+function legalMoves(fenBefore) {
+  return new Chess(fenBefore, { skipValidation: true }).moves({ verbose: true });
+}
 function lowerCaseIsAmbiguous(fenBefore, move) {
   if (move.piece !== 'b') return false;
-  const before = new Chess(fenBefore, { skipValidation: true });
-  return before.moves({ verbose: true }).some((m) => m.piece === 'p' && m.from[0] === 'b' && m.to === move.to);
+  return legalMoves(fenBefore).some((m) => m.piece === 'p' && m.from[0] === 'b' && m.to === move.to);
 }
+function originIsAmbiguous(fenBefore, move) {
+  if (move.piece !== 'p' || move.from[0] !== 'b') return false;
+  return legalMoves(fenBefore).some((m) => m.piece === 'b' && m.from[1] === move.from[1] && m.to === move.to);
+}
+const kept = { coordinates: 0, dashes: 0, lower: 0 };
+const unlessAmbiguous = (name, write) => (move, before) => {
+  if (!originIsAmbiguous(before, move)) return write(move);
+  kept[name]++;
+  return move.san;
+};
 
 const variants = {
-  coordinates: (move) =>
+  coordinates: unlessAmbiguous('coordinates', (move) =>
     isCastle(move) ? 'K' + move.from + move.to : pieceLetter(move) + move.from + move.to + promotion(move),
-  dashes: (move) =>
+  ),
+  dashes: unlessAmbiguous('dashes', (move) =>
     isCastle(move)
       ? move.san
       : pieceLetter(move) + move.from + (isCapture(move) ? 'x' : '-') + move.to +
         (move.promotion ? '=' + promotion(move) : '') + suffixOf(move),
-  lower: (move, before) => (lowerCaseIsAmbiguous(before, move) ? move.san : move.san.toLowerCase()),
+  ),
+  lower: (move, before) => {
+    if (!lowerCaseIsAmbiguous(before, move)) return move.san.toLowerCase();
+    kept.lower++;
+    return move.san;
+  },
   zero_castling: (move) => move.san.replace('O-O-O', '0-0-0').replace('O-O', '0-0'),
   paren_promotion: (move) => move.san.replace(/=([QRBN])/, '($1)'),
   colon_capture: (move) => move.san.replace('x', ':'),
@@ -94,3 +115,7 @@ for (const line of lines) {
 fs.writeFileSync(path.join(outputFolder, 'expected.txt'), expected.join('\n') + '\n', 'latin1');
 for (const name of Object.keys(variants))
   fs.writeFileSync(path.join(outputFolder, name + '.epd'), variantLines[name].join('\n') + '\n', 'latin1');
+fs.writeFileSync(
+  path.join(outputFolder, 'kept.txt'),
+  Object.entries(kept).map(([name, count]) => name + ' ' + count).join('\n') + '\n',
+);
