@@ -57,14 +57,14 @@ inline std::string ChessJsNode() {
   return FindProgram("node");
 }
 
-// A file kept in the build folder: made once by make(path to write) under a lock, so that
-// test programs running side by side wait for the first; "" when it cannot be made.
+// A file kept in the build folder: made once by make(path to write) under a lock of its own,
+// so that test programs running side by side wait for the first; "" when it cannot be made.
 inline std::string CachedBuildFile(const std::string& name, const std::function<bool(const std::string&)>& make) {
   const std::filesystem::path folder = std::filesystem::path(MORVIK_BINARY).parent_path() / "epd_oracle_cache";
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const std::string path = (folder / name).string();
-  const int lock = open((folder / ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+  const int lock = open((path + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
   if (lock < 0) return "";
   flock(lock, LOCK_EX);
   if (!std::filesystem::exists(path)) {
