@@ -22,16 +22,16 @@ CastlingSquares CastlingOf(int16_t kind, int colour) {
 // king's square.
 int16_t RightsLostAtTarget(int square) {
   switch (square) {
-    case kH1: return 1;
-    case kA1: return 2;
-    case kH8: return 4;
-    case kA8: return 8;
+    case kH1: return kWhiteKingSide;
+    case kA1: return kWhiteQueenSide;
+    case kH8: return kBlackKingSide;
+    case kA8: return kBlackQueenSide;
     default: return 0;
   }
 }
 int16_t RightsLostAtOrigin(int square) {
-  if (square == kE1) return 1 | 2;
-  if (square == kE8) return 4 | 8;
+  if (square == kE1) return kWhiteKingSide | kWhiteQueenSide;
+  if (square == kE8) return kBlackKingSide | kBlackQueenSide;
   return RightsLostAtTarget(square);
 }
 

@@ -89,7 +89,8 @@ void GenerateCastling(int s, int colour) {
   const int enemy = kit_other_color[colour];
   const bool white = colour == kKitWhite;
   const int home = white ? kE1 : kE8;
-  const int16_t king_side = white ? 1 : 4, queen_side = white ? 2 : 8;
+  const int16_t king_side = white ? kWhiteKingSide : kBlackKingSide;
+  const int16_t queen_side = white ? kWhiteQueenSide : kBlackQueenSide;
   if ((p.castling & king_side) && !EPDIsSquareAttacked(enemy, home) && EmptyAndSafe(white ? kF1 : kF8, enemy) &&
       EmptyAndSafe(white ? kG1 : kG8, enemy))
     AddMove(s, white ? kG1 : kG8, kCastleKingSide);

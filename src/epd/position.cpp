@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int16_t kStartCastling = 15;
 constexpr int16_t kStartBackRank[8] = {kWhiteRook, kWhiteKnight, kWhiteBishop, kWhiteQueen,
                                        kWhiteKing, kWhiteBishop, kWhiteKnight, kWhiteRook};
 constexpr int kMaxPawns = 8;
@@ -30,10 +29,10 @@ bool CastlingMatchesBoard() {
   struct Right {
     int16_t bit, king, king_square, rook, rook_square;
   };
-  constexpr Right rights[4] = {{1, kWhiteKing, kE1, kWhiteRook, kH1},
-                               {2, kWhiteKing, kE1, kWhiteRook, kA1},
-                               {4, kBlackKing, kE8, kBlackRook, kH8},
-                               {8, kBlackKing, kE8, kBlackRook, kA8}};
+  constexpr Right rights[4] = {{kWhiteKingSide, kWhiteKing, kE1, kWhiteRook, kH1},
+                               {kWhiteQueenSide, kWhiteKing, kE1, kWhiteRook, kA1},
+                               {kBlackKingSide, kBlackKing, kE8, kBlackRook, kH8},
+                               {kBlackQueenSide, kBlackKing, kE8, kBlackRook, kA8}};
   for (const Right& r : rights)
     if ((p.castling & r.bit) && (p.board[r.king_square] != r.king || p.board[r.rook_square] != r.rook)) return false;
   return true;
@@ -65,7 +64,7 @@ void EPDLoadStartArray() {
     p.board[56 + file] = static_cast<int16_t>(kStartBackRank[file] + kBlackPawn);
   }
   p.colour = kKitWhite;
-  p.castling = kStartCastling;
+  p.castling = kAllCastling;
   p.ep = -1;
   p.hmvc = 0;
   p.fmvn = 1;

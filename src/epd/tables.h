@@ -20,6 +20,10 @@ enum KitSquare : int {
 constexpr int16_t kKitWhite = 0, kKitBlack = 1;
 constexpr int16_t kNoKitColour = 2, kOffBoardColour = 3;  // what kit_code_to_color gives for 12 and 13..15
 
+// Castling rights as bits, as EPD writes them: K, Q, k, q.
+constexpr int16_t kWhiteKingSide = 1, kWhiteQueenSide = 2, kBlackKingSide = 4, kBlackQueenSide = 8;
+constexpr int16_t kAllCastling = kWhiteKingSide | kWhiteQueenSide | kBlackKingSide | kBlackQueenSide;
+
 // KitPieceCode: colour x 6 + kind; 12 empty square, 13 off board.
 constexpr int16_t kWhitePawn = 0, kWhiteKnight = 1, kWhiteBishop = 2, kWhiteRook = 3, kWhiteQueen = 4,
                   kWhiteKing = 5;
