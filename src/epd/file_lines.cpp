@@ -4,7 +4,6 @@
 #include <sys/types.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "epd/services.h"
 
@@ -20,9 +19,7 @@ const char* EPDReadLine(EPDLineReader* reader) {
 }
 
 void EPDStopLineReader(EPDLineReader* reader) {
-  // getline's buffer comes from the C heap.
-  std::free(reader->line);
-  reader->line = nullptr;
+  EPDRelease(reader->line);  // getline's buffer comes from the same C heap
   reader->room = 0;
 }
 

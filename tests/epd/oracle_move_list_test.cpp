@@ -46,9 +46,7 @@ uint64_t EnginePaths(SearchBlock* block, Color side, int depth) {
 }
 
 // chess.js's sorted move texts for each fixture position, made once per build folder.
-std::string ChessJsMoveLists(const GameFixture& fixture) {
-  const std::string node = ChessJsNode();
-  if (node.empty()) return "";
+std::string ChessJsMoveLists(const std::string& node, const GameFixture& fixture) {
   const std::string script = OracleScripts() + "/move_lists.js";
   return CachedBuildFile("chessjs-" + ContentKey({script, fixture.positions_file}) + ".txt", [&](const std::string& out) {
     return RunShell(Quoted(node) + " " + Quoted(script) + " " +
@@ -60,8 +58,10 @@ TEST(OracleMoveLists, EveryPositionAgreesWithChessJsAndTheEngine) {
   GameFixture fixture;
   const std::string why = LoadGameFixture(&fixture);
   if (!why.empty()) GTEST_SKIP() << why;
-  const std::string chess_js = ChessJsMoveLists(fixture);
-  if (chess_js.empty()) GTEST_SKIP() << "chess.js is not installed (npm install in tests/oracle; .ci/install-deps does it)";
+  const std::string node = ChessJsNode();
+  if (node.empty()) GTEST_SKIP() << "chess.js is not installed (npm install in tests/oracle; .ci/install-deps does it)";
+  const std::string chess_js = ChessJsMoveLists(node, fixture);
+  ASSERT_FALSE(chess_js.empty()) << "the node script failed";
   const std::vector<std::string> expected = ReadLines(chess_js);
   const std::vector<std::string> positions = ReadLines(fixture.positions_file);
   ASSERT_EQ(expected.size(), positions.size());
