@@ -3,6 +3,7 @@
 // pgn-extract's EPD positions and SAN movetext, and chess.js's answers about them.
 #pragma once
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -127,7 +128,8 @@ inline std::string SharedCollections() {
   return Quoted(CollectionPath("london1851.pgn")) + " " + Quoted(CollectionPath("capablanca.pgn"));
 }
 
-// Fills the fixture; "" on success, else why it cannot be had.
+// Fills the fixture; "" on success, else why it cannot be had (a failure of pgn-extract also
+// fails the test).
 inline std::string LoadGameFixture(GameFixture* fixture) {
   const std::string tool = PgnExtract();
   if (tool.empty()) return "pgn-extract is not installed (.ci/install-deps installs it)";
@@ -146,7 +148,10 @@ inline std::string LoadGameFixture(GameFixture* fixture) {
       if (!line.empty()) file << line << "\n";
     return static_cast<bool>(file);
   });
-  if (games.empty() || movetext.empty() || fixture->positions_file.empty()) return "pgn-extract failed";
+  if (games.empty() || movetext.empty() || fixture->positions_file.empty()) {
+    ADD_FAILURE() << "pgn-extract could not make the fixture";
+    return "pgn-extract failed";
+  }
   fixture->positions.assign(1, {});
   for (const std::string& line : ReadLines(games)) {
     if (line.empty()) {
