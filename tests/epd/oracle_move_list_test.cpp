@@ -54,7 +54,11 @@ std::string ChessJsMoveLists(const std::string& node, const GameFixture& fixture
   });
 }
 
-TEST(OracleMoveLists, EveryPositionAgreesWithChessJsAndTheEngine) {
+// Four shards, so that test runners spread the positions over several cores.
+constexpr size_t kShards = 4;
+class OracleMoveLists : public testing::TestWithParam<size_t> {};
+
+TEST_P(OracleMoveLists, EveryPositionAgreesWithChessJsAndTheEngine) {
   GameFixture fixture;
   const std::string why = LoadGameFixture(&fixture);
   if (!why.empty()) GTEST_SKIP() << why;
@@ -71,22 +75,24 @@ TEST(OracleMoveLists, EveryPositionAgreesWithChessJsAndTheEngine) {
   PrepareKit();
   SearchBlock* block = RootBlock();
   // The sanitizer builds take every third position; the engine's path counts every tenth.
-  const size_t stride = kSanitizedBuild ? 3 : 1;
+  const size_t stride = kShards * (kSanitizedBuild ? 3 : 1);
   size_t checked = 0, counted = 0;
-  for (size_t i = 0; i < positions.size(); i += stride) {
+  for (size_t i = GetParam(); i < positions.size(); i += stride) {
     ASSERT_TRUE(LoadKit(positions[i])) << positions[i];
     ASSERT_EQ(EPDVerifyPosition(), 1) << positions[i];
     ASSERT_EQ(SortedListText(), expected[i]) << positions[i];
     const Color side = LoadFen(block, FourFields(positions[i]));
     ASSERT_EQ(KitMoves(), EngineMoves(block, side)) << positions[i];
-    if (i % 10 == 0) {
+    if (checked % 10 == 0) {
       ASSERT_EQ(static_cast<uint64_t>(EPDCountPaths(2)), EnginePaths(block, side, 2)) << positions[i];
       ++counted;
     }
     ++checked;
   }
-  EXPECT_GT(checked, 20000u);
-  EXPECT_GT(counted, 2000u);
+  EXPECT_GT(checked, 5000u);
+  EXPECT_GT(counted, 500u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, OracleMoveLists, testing::Range<size_t>(0, kShards));
 
 }  // namespace
