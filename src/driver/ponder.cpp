@@ -9,6 +9,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/xboard.h"
+#include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/movetext.h"
@@ -169,10 +170,9 @@ int HandleOneLine(SearchBlock* root, int ply) {
     return 0;
   }
   if (std::strcmp(input.words[0], "mn") == 0) {
-    if (count == 2) {
-      game.current_move_number = std::atoi(input.words[1]);
+    if (count == 2 &&
+        ReadIntegerArgument(input.words[1], 1, kHighestMoveNumber, "usage:  mn <number>\n", &game.current_move_number))
       EmitText(MessageGeneral, "move number set to %d\n", game.current_move_number);
-    }
     return 0;
   }
   if (std::strcmp(input.words[0], "?") == 0) {
