@@ -276,7 +276,9 @@ void HandleInputDuringSearch(int ply) {
   SearchBlock* root = RootBlock();
   if (driver.searching_for_ponder_move) {
     if (InputWaiting()) stop_search = 1;
-  } else {
+  } else if (driver.search_input_state != InputLineWaiting) {
+    // A line that waits for the search to end is not overwritten by the next one (nor by the
+    // end of input) while the threads are still leaving the tree.
     for (;;) {
       if (TakeInputLine(0, input.command_line) != 1) {
         // The end of standard input ends the program: the search stops and hands on "end".

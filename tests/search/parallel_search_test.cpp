@@ -243,7 +243,8 @@ TEST_F(Workers, ALineThatEndsTheProgramStopsTheSearchAndWaitsForItsEnd) {
   smpmin_percent = 0;  // splits everywhere: the main thread often helps a worker
   driver.xboard_mode = 1;
   const Color side = SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
-  std::snprintf(input.pending_input, sizeof input.pending_input, "quit\n");
+  // The line after it must neither run nor take its place while the threads leave the tree.
+  std::snprintf(input.pending_input, sizeof input.pending_input, "quit\nping 1\n");
   input.pending_length = static_cast<int>(std::strlen(input.pending_input));
   search_limits.depth_limit = 40;
   time_control.fixed_move_time = 0;
@@ -262,8 +263,11 @@ TEST_F(Workers, ALineThatEndsTheProgramStopsTheSearchAndWaitsForItsEnd) {
   EXPECT_EQ(running_workers.load(), 0);
   search_limits.depth_limit = 0;
   smpmin_percent = 40;
+  EXPECT_STREQ(input.pending_input, "ping 1\n");
+  EXPECT_STREQ(driver.pending_pongs, "");
   driver = DriverFlags{};
   input.command_line[0] = 0;
+  DiscardPendingInput();
 }
 
 TEST(WorkerBlocks, AreAlignedAndKeptAcrossStarts) {
