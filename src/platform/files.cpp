@@ -23,3 +23,10 @@ int FileExists(const char* name) {
   struct stat info;
   return stat(name, &info) == 0;
 }
+
+int SameOpenFile(int descriptor, FILE* stream) {
+  if (!stream) return 0;
+  struct stat first, second;
+  if (fstat(descriptor, &first) != 0 || fstat(fileno(stream), &second) != 0) return 0;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}

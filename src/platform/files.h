@@ -7,3 +7,6 @@
 FILE* CreateFileExclusively(const char* name, const char* mode, int* existed);
 // 1 when a file of that name exists.
 int FileExists(const char* name);
+// 1 when the open descriptor and the open stream are the same file (device and inode), also
+// through another name or a link.
+int SameOpenFile(int descriptor, FILE* stream);
