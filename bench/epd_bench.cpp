@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "driver/state.h"
 #include "epd/codec.h"
 #include "epd/file_processors.h"
@@ -52,8 +53,8 @@ uint64_t EnginePaths(const char* epd, int depth) {
   std::vector<char*> fields;
   for (char* word = std::strtok(text.data(), " "); word; word = std::strtok(nullptr, " ")) fields.push_back(word);
   ParseFen(block, static_cast<int>(fields.size()), fields.data(), 0);
-  block->ply_state[1] = block->ply_state[0];
-  block->move_list_end[0] = 0;
+  block->plies.ply_state[1] = block->plies.ply_state[0];
+  block->moves.move_list_end[0] = 0;
   perft_count = 0;
   CountPerftLeaves(block, 1, depth, game.side_to_move);
   return perft_count;

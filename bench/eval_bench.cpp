@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "driver/state.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_cache.h"
@@ -56,7 +57,7 @@ int main() {
     int count = 0;
     for (char* word = std::strtok(text, " "); word && count < 8; word = std::strtok(nullptr, " ")) fields[count++] = word;
     ParseFen(block, count, fields, 0);
-    prepared.push_back({block->position, block->ply_state[0], game.side_to_move});
+    prepared.push_back({block->position, block->plies.ply_state[0], game.side_to_move});
   }
 
   const int rounds = 200000;
@@ -65,7 +66,7 @@ int main() {
   for (int round = 0; round < rounds; round++) {
     for (const Prepared& p : prepared) {
       block->position = p.position;
-      block->ply_state[0] = block->ply_state[1] = p.ply_state;
+      block->plies.ply_state[0] = block->plies.ply_state[1] = p.ply_state;
       checksum += ScorePosition(block, 0, p.side, -99999, 99999);
     }
   }

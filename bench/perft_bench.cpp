@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "driver/state.h"
 #include "tools/perft.h"
 
@@ -28,8 +29,8 @@ int main(int argc, char** argv) {
   for (char* word = std::strtok(text.data(), " \t"); word; word = std::strtok(nullptr, " \t")) fields.push_back(word);
   ParseFen(block, static_cast<int>(fields.size()), fields.data(), 0);
 
-  block->ply_state[1] = block->ply_state[0];
-  block->move_list_end[0] = 0;
+  block->plies.ply_state[1] = block->plies.ply_state[0];
+  block->moves.move_list_end[0] = 0;
   perft_count = 0;
   const auto start = std::chrono::steady_clock::now();
   CountPerftLeaves(block, 1, depth, game.side_to_move);

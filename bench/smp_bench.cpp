@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "driver/state.h"
 #include "eval/personality.h"
 #include "notation/emit.h"
@@ -55,7 +56,7 @@ Run SearchAll(int threads, int depth_cut) {
     int count = 0;
     for (char* word = std::strtok(text, " "); word && count < 4; word = std::strtok(nullptr, " ")) fields[count++] = word;
     ParseFen(root, count, fields, 0);
-    root->ply_state[1] = root->ply_state[0];
+    root->plies.ply_state[1] = root->plies.ply_state[0];
     prior_pv = PrincipalVariation{};
     game.recent_search_value = 0;
     game.last_mate_value = 0;
@@ -66,7 +67,7 @@ Run SearchAll(int threads, int depth_cut) {
     RunIterations(game.side_to_move, 1, 0);
     run.centiseconds[i] = GetCentiseconds() - start;
     driver.searching_own_move = 0;
-    run.nodes += root->node_count;
+    run.nodes += root->stats.node_count;
     run.splits += split_count;
     run.total += run.centiseconds[i];
   }

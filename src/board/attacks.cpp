@@ -96,7 +96,7 @@ int ComputeStaticExchange(const SearchBlock* block, Square from, Square to, Colo
 
 static int CastlingIsPlayable(const SearchBlock* block, int ply, Color c, Square to) {
   const Position& p = block->position;
-  int status = block->ply_state[ply].castle_status[c];
+  int status = block->plies.ply_state[ply].castle_status[c];
   if (status <= 0) return 0;
   const CastleSquareSet& cs = CastleSquares[c];
   if (p.board[cs.king_home] != CodeOf(c, king)) return 0;
@@ -136,7 +136,7 @@ int VerifyStoredMove(const SearchBlock* block, int ply, Color c, MoveWord move) 
       if (captured == 0) return 0;
       Square behind = to + CastleSquares[c].enpassant_offset;
       if (p.board[to] == 0 && behind >= 0 && behind < 64 && p.board[behind] == CodeOf(c ^ 1, pawn))
-        return to == block->ply_state[ply].enpassant_target && captured == pawn;
+        return to == block->plies.ply_state[ply].enpassant_target && captured == pawn;
       break;
     }
     case knight:

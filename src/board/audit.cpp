@@ -6,10 +6,11 @@
 #include "driver/state.h"
 #include "notation/display.h"
 #include "notation/emit.h"
+#include "search/records.h"
 
 int DetectMateOrStalemate(Color side) {
   SearchBlock* block = RootBlock();
-  block->ply_state[1] = block->ply_state[0];
+  block->plies.ply_state[1] = block->plies.ply_state[0];
   MoveWord moves[kMaxMovesPerPosition];
   MoveWord* end = CollectCaptures(block, 1, side, moves);
   end = CollectQuietMoves(block, 1, side, end);
@@ -131,7 +132,7 @@ void AuditPosition(SearchBlock* block, const char* label, MoveWord move) {
     hash_key ^= piece_square_keys[colour][type][s];
     if (type == pawn) pawn_hash_key ^= piece_square_keys[colour][type][s];
   }
-  const PlyState& state = block->ply_state[0];
+  const PlyState& state = block->plies.ply_state[0];
   if (state.enpassant_target) hash_key ^= enpassant_keys[state.enpassant_target];
   for (Color colour : {black, white}) {
     const int status = state.castle_status[colour] > 0 ? state.castle_status[colour] : 0;
@@ -148,13 +149,13 @@ void AuditPosition(SearchBlock* block, const char* label, MoveWord move) {
   }
 
   if (!failed) return;
-  EmitText(4095, "processor id: cpu-%d\n", block->owner_thread);
+  EmitText(4095, "processor id: cpu-%d\n", block->split.owner_thread);
   EmitText(4095, "current move:\n");
   DumpMove("move=", move);
   const Position copy = block->position;
   DrawBoard(stdout, copy);
   EmitText(4095, "called from %s, ply=%d\n", label, 0);
-  EmitText(4095, "node=%" PRIu64 "\n", block->node_count);
+  EmitText(4095, "node=%" PRIu64 "\n", block->stats.node_count);
   EmitText(4095, "active path:\n");
   ExitProgram(1);
 }

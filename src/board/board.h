@@ -5,7 +5,7 @@
 
 #include "board/tables.h"
 #include "board/types.h"
-#include "search/records.h"
+#include "board/search_block.h"
 
 // ---- random generator and hash keys ----
 struct RandomState {

@@ -8,6 +8,7 @@
 #include "notation/display.h"
 #include "notation/emit.h"
 #include "search/killers.h"
+#include "search/records.h"
 
 namespace {
 
@@ -46,13 +47,13 @@ void DrawStartArray(SearchBlock* block) {
     p.board[SquareAt(6, file)] = CodeOf(black, pawn);
     p.board[SquareAt(7, file)] = CodeOf(black, kBackRank[file]);
   }
-  block->ply_state[0].enpassant_target = 0;
-  block->ply_state[0].castle_status[black] = 3;
-  block->ply_state[0].castle_status[white] = 3;
-  block->ply_state[0].rule50_count = 0;
-  block->ply_state[1].rule50_count = 0;
-  block->repetition_count[black] = 0;
-  block->repetition_count[white] = 0;
+  block->plies.ply_state[0].enpassant_target = 0;
+  block->plies.ply_state[0].castle_status[black] = 3;
+  block->plies.ply_state[0].castle_status[white] = 3;
+  block->plies.ply_state[0].rule50_count = 0;
+  block->plies.ply_state[1].rule50_count = 0;
+  block->repetition.repetition_count[black] = 0;
+  block->repetition.repetition_count[white] = 0;
   game.side_to_move = white;
   RebuildPosition(block);
 }
@@ -125,7 +126,7 @@ void RebuildPosition(SearchBlock* block) {
   }
   p.king_square[white] = FindLowestBit(p.bitboards[white][king]);
   p.king_square[black] = FindLowestBit(p.bitboards[black][king]);
-  const PlyState& state = block->ply_state[0];
+  const PlyState& state = block->plies.ply_state[0];
   if (state.enpassant_target) p.hash_key ^= enpassant_keys[state.enpassant_target];
   for (Color colour : {white, black}) {
     if (!HasRight(state.castle_status[colour], 1)) p.hash_key ^= castle_keys[colour][0];
@@ -143,8 +144,8 @@ void RebuildPosition(SearchBlock* block) {
                             5 * p.material_counts[colour][rook] + 9 * p.material_counts[colour][queen]);
   }
   p.TotalAllPieces = static_cast<uint8_t>(CountBits(Occupied(p)));
-  block->repetition_count[black] = 0;
-  block->repetition_count[white] = 0;
+  block->repetition.repetition_count[black] = 0;
+  block->repetition.repetition_count[white] = 0;
 }
 
 void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved) {
@@ -197,7 +198,7 @@ void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved)
 
   Position& p = block->position;
   std::memcpy(p.board, board, sizeof(p.board));
-  PlyState& state = block->ply_state[0];
+  PlyState& state = block->plies.ply_state[0];
   state.enpassant_target = 0;
   state.castle_status[black] = static_cast<int8_t>(castle[black]);
   state.castle_status[white] = static_cast<int8_t>(castle[white]);
@@ -259,16 +260,16 @@ void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved)
     const Position copy = block->position;
     DrawBoard(console_log_stream, copy);
   }
-  block->repetition_count[black] = 0;
-  block->repetition_count[white] = 0;
+  block->repetition.repetition_count[black] = 0;
+  block->repetition.repetition_count[white] = 0;
   state.rule50_count = 0;
   if (!use_saved) {
     game.last_mate_value = 0;
     ClearKillersAndRepetitions();
     prior_pv.pathl = 0;
     prior_pv.path_iteration = 0;
-    RootBlock()->variations[0].pathl = 0;
-    RootBlock()->variations[0].path_iteration = 0;
+    RootBlock()->lines.variations[0].pathl = 0;
+    RootBlock()->lines.variations[0].path_iteration = 0;
     game.engine_moves_since_book = 0;
   }
 }
@@ -351,7 +352,7 @@ void FormatPositionText(const SearchBlock* block, Color side, char* text, int ro
     if (rank > 0) AppendChar(text, room, length, '/');
   }
   AppendText(text, room, length, side == white ? " w " : " b ");
-  const PlyState& state = block->ply_state[0];
+  const PlyState& state = block->plies.ply_state[0];
   const int white_rights = state.castle_status[white], black_rights = state.castle_status[black];
   if (HasRight(white_rights, 1)) AppendChar(text, room, length, 'K');
   if (HasRight(white_rights, 2)) AppendChar(text, room, length, 'Q');
@@ -418,7 +419,7 @@ void FlipPosition(SearchBlock* block) {
   PieceCode mirrored[64];
   for (Square s = 0; s < 64; s++) mirrored[s ^ 56] = static_cast<PieceCode>(-p.board[s]);
   std::memcpy(p.board, mirrored, sizeof(p.board));
-  PlyState& state = block->ply_state[0];
+  PlyState& state = block->plies.ply_state[0];
   const int8_t white_status = state.castle_status[white];
   state.castle_status[white] = state.castle_status[black];
   state.castle_status[black] = white_status;
@@ -432,7 +433,7 @@ void FlopPosition(SearchBlock* block) {
   PieceCode mirrored[64];
   for (Square s = 0; s < 64; s++) mirrored[s ^ 7] = p.board[s];
   std::memcpy(p.board, mirrored, sizeof(p.board));
-  PlyState& state = block->ply_state[0];
+  PlyState& state = block->plies.ply_state[0];
   if (state.enpassant_target) state.enpassant_target = static_cast<uint8_t>(state.enpassant_target ^ 7);
   RebuildPosition(block);
 }

@@ -27,11 +27,11 @@ void ApplyMove(SearchBlock* block, int ply, MoveWord move, Color c) {
   const Square from = MoveFrom(move), to = MoveTo(move);
   const PieceType piece = MovePiece(move), captured = MoveCaptured(move), promote = MovePromote(move);
 
-  block->repetition_keys[c][block->repetition_count[c]++] = p.hash_key;
-  PlyState& next = block->ply_state[ply + 1];
-  next = block->ply_state[ply];
-  block->ply_hash_keys[ply] = p.hash_key;
-  block->ply_pawn_hash_keys[ply] = p.pawn_hash_key;
+  block->repetition.repetition_keys[c][block->repetition.repetition_count[c]++] = p.hash_key;
+  PlyState& next = block->plies.ply_state[ply + 1];
+  next = block->plies.ply_state[ply];
+  block->plies.ply_hash_keys[ply] = p.hash_key;
+  block->plies.ply_pawn_hash_keys[ply] = p.pawn_hash_key;
   if (next.enpassant_target) {
     p.hash_key ^= enpassant_keys[next.enpassant_target];
     next.enpassant_target = 0;
@@ -156,9 +156,9 @@ void RetractMove(SearchBlock* block, int ply, MoveWord move, Color c) {
   const Square from = MoveFrom(move), to = MoveTo(move);
   const PieceType piece = MovePiece(move), captured = MoveCaptured(move), promote = MovePromote(move);
 
-  p.hash_key = block->ply_hash_keys[ply];
-  p.pawn_hash_key = block->ply_pawn_hash_keys[ply];
-  block->repetition_count[c]--;
+  p.hash_key = block->plies.ply_hash_keys[ply];
+  p.pawn_hash_key = block->plies.ply_pawn_hash_keys[ply];
+  block->repetition.repetition_count[c]--;
 
   const Bitboard from_to = set_mask[from] | set_mask[to];
   ToggleMan(p, c, piece, from_to);
@@ -167,7 +167,7 @@ void RetractMove(SearchBlock* block, int ply, MoveWord move, Color c) {
 
   switch (piece) {
     case pawn:
-      if (captured == pawn && to == block->ply_state[ply].enpassant_target) {
+      if (captured == pawn && to == block->plies.ply_state[ply].enpassant_target) {
         const Square x = to + CastleSquares[c].enpassant_offset;
         ToggleMan(p, e, pawn, set_mask[x]);
         p.board[x] = CodeOf(e, pawn);
@@ -233,19 +233,19 @@ void RetractMove(SearchBlock* block, int ply, MoveWord move, Color c) {
 // Keys older than this lie beyond the 50-move rule.
 static void TrimRepetitionList(SearchBlock* block, Color c) {
   constexpr int kKeep = kRepetitionListSize - 64;
-  int count = block->repetition_count[c];
+  int count = block->repetition.repetition_count[c];
   if (count <= kKeep) return;
   int drop = count - kKeep;
-  for (int i = 0; i < kKeep; i++) block->repetition_keys[c][i] = block->repetition_keys[c][i + drop];
-  block->repetition_count[c] = kKeep;
+  for (int i = 0; i < kKeep; i++) block->repetition.repetition_keys[c][i] = block->repetition.repetition_keys[c][i + drop];
+  block->repetition.repetition_count[c] = kKeep;
 }
 
 void ApplyGameMove(SearchBlock* block, MoveWord move, Color side) {
   ApplyMove(block, 0, move, side);
-  PlyState& after = block->ply_state[1];
-  if (after.rule50_count == 0) block->repetition_count[black] = block->repetition_count[white] = 0;
+  PlyState& after = block->plies.ply_state[1];
+  if (after.rule50_count == 0) block->repetition.repetition_count[black] = block->repetition.repetition_count[white] = 0;
   for (int c = 0; c < 2; c++)
     if (after.castle_status[c] <= 0) after.castle_status[c] = 0;
-  block->ply_state[0] = after;
+  block->plies.ply_state[0] = after;
   TrimRepetitionList(block, side);
 }

@@ -116,7 +116,7 @@ MoveWord* Captures(SearchBlock* block, int ply, MoveWord* list) {
   }
 
   Bitboard pawn_targets = enemy;
-  int ep = block->ply_state[ply].enpassant_target;
+  int ep = block->plies.ply_state[ply].enpassant_target;
   if (ep) pawn_targets |= set_mask[ep];
   Bitboard pawns = p.bitboards[c][pawn];
   for (int pass = 0; pass < 2; pass++) {
@@ -138,7 +138,7 @@ MoveWord* QuietMoves(SearchBlock* block, int ply, MoveWord* list) {
   const Position& p = block->position;
   Bitboard occupied = Occupied(p);
   Bitboard empty = ~occupied;
-  int status = block->ply_state[ply].castle_status[c];
+  int status = block->plies.ply_state[ply].castle_status[c];
   // Rights are only used while king and rook stand at home: a set-up or mirrored position
   // may keep rights that its men no longer back.
   if (status > 0 && p.board[CastleSquares[c].king_home] == CodeOf(c, king)) {
@@ -232,7 +232,7 @@ MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
   list = AddPawnMoves<c>(p, list, single & target_set, kForward<c>, queen, knight, true);
 
   Bitboard capture_set = target_set;
-  int ep = block->ply_state[ply].enpassant_target;
+  int ep = block->plies.ply_state[ply].enpassant_target;
   Bitboard ep_bit = ep ? set_mask[ep] : 0;
   if (ep && checker == ep + CastleSquares[c].enpassant_offset) capture_set |= ep_bit;
   capture_set &= them[0] | ep_bit;

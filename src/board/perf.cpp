@@ -31,7 +31,7 @@ void ReportRate(const char* what, int64_t moves, uint64_t start) {
 }  // namespace
 
 void RunGeneratorTiming(SearchBlock* block, Color side) {
-  MoveWord* const list = block->move_pool;
+  MoveWord* const list = block->moves.move_pool;
   MoveWord* end = list;
 
   uint64_t start = StartOnNextTick();
@@ -59,8 +59,8 @@ void RunPerftCommand(SearchBlock* block, const char* argument) {
     PrintDirect("usage:  perftest <depth>\n");
     return;
   }
-  block->ply_state[1] = block->ply_state[0];
-  block->move_list_end[0] = 0;
+  block->plies.ply_state[1] = block->plies.ply_state[0];
+  block->moves.move_list_end[0] = 0;
   int64_t depth = 0;
   if (!ReadBoundedInteger(argument, 1, kMaxPerftDepth, &depth)) {
     EmitText(128, "usage:  perft <maxply>\n");

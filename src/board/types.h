@@ -68,6 +68,12 @@ constexpr uint8_t kHighestRule50Count = UINT8_MAX;
 constexpr int kRepetitionListSize = 128;
 constexpr int kPlyStates = 67;
 
+// Scores: centipawns from the side to move's point of view; a side mated at ply p scores
+// -(MateValue - p); beyond MateThreshold a score is a mate; InfiniteScore bounds an open window.
+constexpr int MateValue = 32768;
+constexpr int MateThreshold = MateValue - 300;
+constexpr int InfiniteScore = 32769;
+
 // Piece values, White positive.
 inline constexpr int32_t material_worth[2][7] = {{0, -100, -325, -325, -500, -970, -40000},
                                                  {0, 100, 325, 325, 500, 970, 40000}};

@@ -36,7 +36,7 @@ void SearchForAnalysis(SearchBlock* root) {
   prior_pv.pathl = 0;
   prior_pv.path_iteration = 0;
   driver.search_input_state = InputNone;
-  root->ply_state[1] = root->ply_state[0];
+  root->plies.ply_state[1] = root->plies.ply_state[0];
   BoundInputPollInterval();
   RunIterations(game.side_to_move, 1, 0);
   driver.searching_ponder = 0;
@@ -112,7 +112,7 @@ void DeriveCastlingRights(SearchBlock* root) {
       if (board[8 * rank + file] == 0) full = false;
     if (board[file] != kBackRank[file] || board[56 + file] != -kBackRank[file]) initial = false;
   }
-  PlyState& state = root->ply_state[0];
+  PlyState& state = root->plies.ply_state[0];
   state.castle_status[white] = state.castle_status[black] = 0;
   if (full && !initial) return;
   if (board[E1] == king) state.castle_status[white] = static_cast<int8_t>((board[H1] == rook ? 1 : 0) | (board[A1] == rook ? 2 : 0));
@@ -121,7 +121,7 @@ void DeriveCastlingRights(SearchBlock* root) {
 }
 
 void FinishBoardEdit(SearchBlock* root) {
-  root->ply_state[0].enpassant_target = 0;
+  root->plies.ply_state[0].enpassant_target = 0;
   DeriveCastlingRights(root);
   RebuildPosition(root);
   if (CheckSetupLegality(root)) {
@@ -131,8 +131,8 @@ void FinishBoardEdit(SearchBlock* root) {
   }
   if (console_log_stream) DrawBoard(console_log_stream, root->position);
   game.current_move_number = 1;
-  root->repetition_count[black] = root->repetition_count[white] = 0;
-  root->ply_state[0].rule50_count = 0;
+  root->repetition.repetition_count[black] = root->repetition.repetition_count[white] = 0;
+  root->plies.ply_state[0].rule50_count = 0;
   game.engine_moves_since_book = 0;
 }
 

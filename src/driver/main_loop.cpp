@@ -81,8 +81,8 @@ void EmitXboardResult(const char* result) {
 
 int CountRepetitions(const SearchBlock* root, Color side) {
   int count = 0;
-  for (int i = 0; i < root->repetition_count[side]; ++i)
-    count += root->repetition_keys[side][i] == root->position.hash_key;
+  for (int i = 0; i < root->repetition.repetition_count[side]; ++i)
+    count += root->repetition.repetition_keys[side][i] == root->position.hash_key;
   return count;
 }
 
@@ -115,7 +115,7 @@ bool FirstClaimOf(DrawClaimKind kind) {
 
 void MakeDrawClaims(SearchBlock* root, int ply, Color mover, const char* suffix) {
   char claim[96];
-  const int rule50 = root->ply_state[ply].rule50_count;
+  const int rule50 = root->plies.ply_state[ply].rule50_count;
   // An irreversible move ends what the fifty-move and repetition claims rested on.
   if (rule50 == 0) game.draw_claims_made &= ~(ClaimFiftyMoves | ClaimRepetition);
   if (rule50 > 99) {
@@ -177,11 +177,11 @@ void AnnounceMate(const SearchBlock* root, Color side) {
   if (move_value >= MateThreshold + 1 && move_value <= MateValue - 3) {
     const int n = (MateValue - move_value) / 2;
     EmitText(MessageGeneral, "\nmate in %d moves.\n\n", n);
-    PublishSearchInfo(1, side, 0, 0, n, root->node_count, 0, "");
+    PublishSearchInfo(1, side, 0, 0, n, root->stats.node_count, 0, "");
   } else if (move_value >= -(MateValue - 2) && move_value <= -(MateThreshold + 1)) {
     const int n = (MateValue + move_value) / 2;
     EmitText(MessageGeneral, "\nmated in %d moves.\n\n", n);
-    PublishSearchInfo(1, side, 0, 0, -n, root->node_count, 0, "");
+    PublishSearchInfo(1, side, 0, 0, -n, root->stats.node_count, 0, "");
   }
 }
 
@@ -208,8 +208,8 @@ void TakePonderMoveFromLine(SearchBlock* root, Color side) {
   bool found = false;
   if (expected) {
     Color reply_side = side ^ 1;
-    root->ply_state[65] = root->ply_state[0];
-    MoveWord* list = root->move_pool;
+    root->plies.ply_state[65] = root->plies.ply_state[0];
+    MoveWord* list = root->moves.move_pool;
     MoveWord* end = CollectCaptures(root, 65, reply_side, list);
     end = CollectQuietMoves(root, 65, reply_side, end);
     for (MoveWord* move = list; move < end; ++move) {
@@ -266,7 +266,7 @@ bool SearchEngineMove(SearchBlock* root, Color side, bool ponder_search_stands) 
     prior_pv.pathl = 0;
     prior_pv.path_iteration = 0;
     game.display_position = root->position;
-    root->ply_state[1] = root->ply_state[0];
+    root->plies.ply_state[1] = root->plies.ply_state[0];
     driver.search_input_state = InputNone;
     BoundInputPollInterval();
     move_value = RunIterations(side, 1, 0);
@@ -301,7 +301,7 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
   }
 
   AnswerDrawOffer();
-  prior_pv = root->variations[0];
+  prior_pv = root->lines.variations[0];
   game.recent_search_value = move_value;
   if (std::abs(move_value) > MateThreshold) game.last_mate_value = move_value;
   driver.searching_own_move = 0;
@@ -315,7 +315,7 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
 
     // The claims are judged on the position after the move, so they follow its line.
     DeferDrawClaims(1);
-    root->ply_state[65] = root->ply_state[0];
+    root->plies.ply_state[65] = root->plies.ply_state[0];
     ApplyMove(root, 65, move, side);
     MakeDrawClaims(root, 66, side, " after my move");
     RetractMove(root, 65, move, side);
@@ -359,8 +359,8 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
   if (kibitz_level) {
     if (iterate.best_move_iteration)
       PublishSearchInfo(2, side, iterate.best_move_iteration,
-                        move_budget.search_checked_at - move_budget.search_started_at, move_value, root->node_count,
-                        static_cast<int>(root->tb_hit_count), last_pv_text);
+                        move_budget.search_checked_at - move_budget.search_started_at, move_value, root->stats.node_count,
+                        static_cast<int>(root->stats.tb_hit_count), last_pv_text);
     else
       PublishSearchInfo(4, side, 0, 0, 0, 0, 0, last_pv_text);
   }
@@ -442,7 +442,7 @@ void RunInnerPasses(SearchBlock* root) {
     }
     driver.search_input_state = InputNone;
     if (result == CommandMoveNow) {
-      root->ply_state[1] = root->ply_state[0];
+      root->plies.ply_state[1] = root->plies.ply_state[0];
       AuditPosition(root, "Main(1)", 0);
       if (driver.force_mode) return;
       PlayEngineMove(root, PonderSkipped, 0);

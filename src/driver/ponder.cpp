@@ -55,15 +55,15 @@ bool PuzzleOverPonderMove(SearchBlock* root, Color side) {
   ComputeMoveBudget(2, 0);
   if (move_budget.target_time < 20) return false;
   driver.searching_for_ponder_move = 1;
-  root->ply_state[1] = root->ply_state[0];
+  root->plies.ply_state[1] = root->plies.ply_state[0];
   EmitText(MessageGeneral, "              puzzling over a move to ponder.\n");
   EmptyPriorLine();
-  std::memset(root->killer_moves, 0, sizeof root->killer_moves);
+  std::memset(root->lines.killer_moves, 0, sizeof root->lines.killer_moves);
   BoundInputPollInterval();
   RunIterations(side, 2, 0);
-  std::memset(root->killer_moves, 0, sizeof root->killer_moves);
+  std::memset(root->lines.killer_moves, 0, sizeof root->lines.killer_moves);
   driver.searching_for_ponder_move = 0;
-  const PrincipalVariation& line = root->variations[0];
+  const PrincipalVariation& line = root->lines.variations[0];
   if (line.pathl == 0 || line.line_moves[1] == 0) return false;
   game.ponder_move = line.line_moves[1];
   const int length = line.pathl;
@@ -141,13 +141,13 @@ void WriteStatusLine(SearchBlock* root) {
     for (int i = 0; i < root_candidate_count; ++i)
       if (!(root_candidates[i].candidate_flags & RootTaken)) left++;
     PrintDirect("stat01: %u ", static_cast<unsigned>(elapsed));
-    PrintDirect("%" PRIu64 " ", root->node_count);
+    PrintDirect("%" PRIu64 " ", root->stats.node_count);
     PrintDirect("%d ", iterate.iteration);
     PrintDirect("%d %d\n", left, root_candidate_count);
     return;
   }
   PrintDirect("time:%s ", FormatTimeColumn(elapsed));
-  PrintDirect("nodes:%" PRIu64 "\n", root->node_count);
+  PrintDirect("nodes:%" PRIu64 "\n", root->stats.node_count);
 }
 
 // Handles the line in command_line; returns 1 when no further line is to be handled now.
@@ -218,7 +218,7 @@ PonderResult ThinkOnOpponentTime(Color side) {
   if (!InputCanBePolled()) return PonderSkipped;
   const int kept_number = game.current_move_number;
   std::snprintf(game.hint_text, sizeof game.hint_text, "none");
-  root->ply_state[1] = root->ply_state[0];
+  root->plies.ply_state[1] = root->plies.ply_state[0];
 
   if (game.ponder_move && !LegalInGame(root, side, game.ponder_move)) {
     ReportIllegalPonderMove(1, game.ponder_move);
@@ -227,7 +227,7 @@ PonderResult ThinkOnOpponentTime(Color side) {
   if (!game.ponder_move) {
     int alpha = -999999;
     ProbeTranspositionTable(root, 0, 0, side, alpha, 999999);
-    MoveWord table = root->table_move[0];
+    MoveWord table = root->plies.table_move[0];
     if (table) {
       if (LegalInGame(root, side, table)) {
         game.ponder_move = table;

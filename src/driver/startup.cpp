@@ -113,8 +113,8 @@ void PrepareEngine() {
   LoadStartPosition(root);
   ClearKillersAndRepetitions();
   SetUpEPDGlue();
-  root->move_list_end[0] = 0;
-  root->move_list_end[1] = 0;
+  root->moves.move_list_end[0] = 0;
+  root->moves.move_list_end[1] = 0;
   OpenLogPair();
   AllocateHashTables();
   EmptyHashTables();
@@ -156,9 +156,9 @@ void ResetForNewGame(int save_only) {
   resign_draw.draw_streak = 0;
   game.predicted_moves = 0;
   iterate.best_move_iteration = 0;
-  root->node_count = 0;
-  root->cutoff_count = 0;
-  root->first_move_cutoffs = 0;
+  root->stats.node_count = 0;
+  root->stats.cutoff_count = 0;
+  root->stats.first_move_cutoffs = 0;
   time_control.usage_percent = 0;
   last_pv_text[0] = 0;
 }
@@ -175,11 +175,11 @@ SearchBlock* RunStartup(int argument_count, char** arguments) {
   }
 
   SearchBlock* root = RootBlock();
-  root->in_use = 1;
-  root->split_ply = 1;
-  root->stop_requested = 0;
-  root->worker_count = 0;
-  root->owner_thread = 0;
+  root->split.in_use = 1;
+  root->split.split_ply = 1;
+  root->split.stop_requested = 0;
+  root->split.worker_count = 0;
+  root->split.owner_thread = 0;
   SwitchCommandSource(kStandardInputDescriptor);
 
   RunArgumentPass(root, 1, argument_count, arguments);

@@ -20,9 +20,9 @@ void ScoreDevelopment(SearchBlock* block, int ply, Color s) {
   if (Holds(position, s, pawn, D4) && Holds(position, s, pawn, C2) && !Holds(position, s, pawn, E4) &&
       (Holds(position, s, knight, C3) || Holds(position, s, bishop, C3)))
     t -= development_thematic;
-  const int at_root = block->ply_state[1].castle_status[s];
+  const int at_root = block->plies.ply_state[1].castle_status[s];
   if (at_root > 0) {
-    const int now = block->ply_state[ply].castle_status[s];
+    const int now = block->plies.ply_state[ply].castle_status[s];
     const int weight = position.bitboards[s ^ 1][queen] ? 3 : 1;
     if (now == at_root)
       t -= development_not_castled;
@@ -33,5 +33,5 @@ void ScoreDevelopment(SearchBlock* block, int ply, Color s) {
   }
   if (Holds(position, s, knight, B1) && Holds(position, s, rook, A1)) t -= 12;
   if (Holds(position, s, knight, G1) && Holds(position, s, rook, H1)) t -= 12;
-  block->eval_mg += s == white ? t : -t;
+  block->eval.eval_mg += s == white ? t : -t;
 }

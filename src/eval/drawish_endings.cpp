@@ -82,6 +82,6 @@ void ScoreLoneKing(SearchBlock* block, Color s) {
   } else {
     v = lone_king_edge[enemy_king] - king_king_tropism * (SquareDistance(position.king_square[s], enemy_king) - 3);
   }
-  block->eval_mg += s == white ? v : -v;
-  block->eval_eg += s == white ? v : -v;
+  block->eval.eval_mg += s == white ? v : -v;
+  block->eval.eval_eg += s == white ? v : -v;
 }

@@ -52,8 +52,8 @@ void AddMaterialBalance(SearchBlock* block, Color side_to_move) {
   const Position& position = block->position;
   const int imbalance = ImbalanceEntry(position);
   const int sign = side_to_move == white ? 1 : -1;
-  block->eval_mg += position.material_evaluation + sign * wtm_bonus[kMg] + imbalance;
-  block->eval_eg += position.material_evaluation + sign * wtm_bonus[kEg] + imbalance;
+  block->eval.eval_mg += position.material_evaluation + sign * wtm_bonus[kMg] + imbalance;
+  block->eval.eval_eg += position.material_evaluation + sign * wtm_bonus[kEg] + imbalance;
 }
 
 int CanWinFlags(SearchBlock* block, Color side_to_move) {
@@ -106,8 +106,8 @@ const int kImbalanceFill = (ResetImbalanceTable(), 0);
 
 void ScorePieceCounts(SearchBlock* block, Color side) {
   const int term = PieceCountTerm(block->position, side);
-  block->eval_mg += side == white ? term : -term;
-  block->eval_eg += side == white ? term : -term;
+  block->eval.eval_mg += side == white ? term : -term;
+  block->eval.eval_eg += side == white ? term : -term;
 }
 
 void ScoreMaterial(SearchBlock* block, Color side_to_move) {
@@ -121,31 +121,31 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
   const auto& c = position.material_counts;
   const int white_weight = c[white][0], black_weight = c[black][0];
   for (Color s = black; s <= white; s++)
-    block->king_safety_on[s] = (c[s][queen] && c[s][0] > 13) || (c[s][rook] >= 2 && c[s][0] > 15);
-  block->eval_count++;
+    block->eval.king_safety_on[s] = (c[s][queen] && c[s][0] > 13) || (c[s][rook] >= 2 && c[s][0] > 15);
+  block->stats.eval_count++;
 
   const int phase = white_weight + black_weight < 62 ? white_weight + black_weight : 62;
   const int material = PieceCountTerm(position, white) - PieceCountTerm(position, black);
-  block->eval_mg = material;
-  block->eval_eg = material;
+  block->eval.eval_mg = material;
+  block->eval.eval_eg = material;
   AddMaterialBalance(block, side_to_move);
 
   const int flags = CanWinFlags(block, side_to_move);
   const int draw = side_draw_value[white];
 
-  block->all_pawns = position.bitboards[white][pawn] | position.bitboards[black][pawn];
-  if (!block->all_pawns) {
+  block->eval.all_pawns = position.bitboards[white][pawn] | position.bitboards[black][pawn];
+  if (!block->eval.all_pawns) {
     if (white_weight > 3 || black_weight > 3) {
       if (position.material_evaluation > 0)
         ScoreLoneKing(block, white);
       else if (position.material_evaluation < 0)
         ScoreLoneKing(block, black);
-      if (block->eval_eg > draw && !(flags & kCanWinWhite)) block->eval_eg /= 4;
-      if (block->eval_eg < draw && !(flags & kCanWinBlack)) block->eval_eg /= 4;
-      return side_to_move == white ? block->eval_eg : -block->eval_eg;
+      if (block->eval.eval_eg > draw && !(flags & kCanWinWhite)) block->eval.eval_eg /= 4;
+      if (block->eval.eval_eg < draw && !(flags & kCanWinBlack)) block->eval.eval_eg /= 4;
+      return side_to_move == white ? block->eval.eval_eg : -block->eval.eval_eg;
     }
   } else {
-    PawnHashEntry& entry = block->pawn_entry;
+    PawnHashEntry& entry = block->eval.pawn_entry;
     if (entry.key != position.pawn_hash_key && !ProbePawnHashTable(position.pawn_hash_key, &entry)) {
       entry.key = position.pawn_hash_key;
       entry.score_mg = entry.score_eg = 0;
@@ -153,8 +153,8 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
       ScorePawnStructure(block, white);
       StorePawnHashTable(entry);
     }
-    block->eval_mg += entry.score_mg;
-    block->eval_eg += entry.score_eg;
+    block->eval.eval_mg += entry.score_mg;
+    block->eval.eval_eg += entry.score_eg;
     if (entry.passed_files[black] | entry.passed_files[white]) {
       if (entry.passed_files[black]) ScorePassedPawns(block, black);
       if (entry.passed_files[white]) ScorePassedPawns(block, white);
@@ -164,10 +164,10 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
   }
 
   for (Color s = black; s <= white; s++)
-    if (block->ply_state[1].castle_status[s] != 0) ScoreDevelopment(block, ply, s);
+    if (block->plies.ply_state[1].castle_status[s] != 0) ScoreDevelopment(block, ply, s);
 
-  block->king_tropism[black] = block->king_tropism[white] = 0;
-  int lazy = Blend(phase, block->eval_mg, block->eval_eg);
+  block->eval.king_tropism[black] = block->eval.king_tropism[white] = 0;
+  int lazy = Blend(phase, block->eval.eval_mg, block->eval.eval_eg);
   if (side_to_move == black) lazy = -lazy;
   const int margin =
       125 + 4 * (c[white][knight] + c[white][bishop] + c[white][rook] + 2 * c[white][queen] + c[black][knight] +
@@ -183,7 +183,7 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
     ScoreKings(block, ply, white);
   }
 
-  int score = Blend(phase, block->eval_mg, block->eval_eg);
+  int score = Blend(phase, block->eval.eval_mg, block->eval.eval_eg);
 
   if (white_weight <= 8 && black_weight <= 8 && c[white][bishop] == 1 && c[black][bishop] == 1) {
     const bool white_dark = (dark_squares & position.bitboards[white][bishop]) != 0;
@@ -211,13 +211,13 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
 
   // Fade towards the draw as the 50-move count runs out; past 101 the factor stays 0
   // instead of turning the score's sign.
-  const int rule50 = block->ply_state[ply].rule50_count;
+  const int rule50 = block->plies.ply_state[ply].rule50_count;
   if (rule50 > 80) score = score * (rule50 < 101 ? 101 - rule50 : 0) / 20 + draw;
 
   // At full skill the number drawn adds nothing; helper threads then leave the shared stream
   // alone, since every write to it moves its cache line between cores. The main thread keeps
   // drawing, so a search on one thread takes exactly the numbers it always took.
-  const uint32_t noise = (skill_level < 100 || block->owner_thread == 0) ? DrawRandom() : 0;
+  const uint32_t noise = (skill_level < 100 || block->split.owner_thread == 0) ? DrawRandom() : 0;
   const int64_t spread = 10000 - 100 * int64_t{skill_level};
   score = score * skill_level / 100 + static_cast<int>((uint64_t{noise} * static_cast<uint64_t>(spread)) >> 32) / 100;
 

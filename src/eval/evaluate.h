@@ -1,5 +1,5 @@
 // The static evaluation: the frame and every group of terms. Scores are built from White's
-// point of view in block->eval_mg / eval_eg; ScorePosition turns them to the side to move's.
+// point of view in block->eval.eval_mg / eval_eg; ScorePosition turns them to the side to move's.
 #pragma once
 #include <cstdint>
 
@@ -27,7 +27,7 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
 void ScorePieceCounts(SearchBlock* block, Color side);
 void ScoreMaterial(SearchBlock* block, Color side_to_move);
 
-// Pawn structure into block->pawn_entry (scores, shelters, pawn and passed files).
+// Pawn structure into block->eval.pawn_entry (scores, shelters, pawn and passed files).
 void ScorePawnStructure(SearchBlock* block, Color side);
 
 // Passed pawns and pawn races.

@@ -24,8 +24,8 @@ inline int Smallest(int a, int b) { return a < b ? a : b; }
 // Shelter defects of side s: for a king that may still castle the best shelter it can reach
 // (at least 3), otherwise the shelter of the wing it stands on.
 int ShelterDefects(const SearchBlock* block, int ply, Color s) {
-  const PawnHashEntry& entry = block->pawn_entry;
-  const int rights = block->ply_state[ply].castle_status[s];
+  const PawnHashEntry& entry = block->eval.pawn_entry;
+  const int rights = block->plies.ply_state[ply].castle_status[s];
   if (rights > 0) {
     int defects;
     if (rights == 3)
@@ -56,15 +56,15 @@ void ScoreKings(SearchBlock* block, int ply, Color s) {
       table = king_pst_normal;
     else if (!(all_pawns & files_e_to_h))
       table = king_pst_qside;
-    block->eval_eg += s == white ? table[s][king_square] : -table[s][king_square];
+    block->eval.eval_eg += s == white ? table[s][king_square] : -table[s][king_square];
   }
-  if (!block->king_safety_on[e]) return;
+  if (!block->eval.king_safety_on[e]) return;
   int mg = 0;
   if (trojan_threat && s == iterate.root_side && FileOf(king_square) >= 4 && !(all_pawns & file_mask[7]) &&
       position.bitboards[e][rook] && position.bitboards[e][queen])
     mg -= trojan_horse_threat;
   int defects = ShelterDefects(block, ply, s);
-  int tropism = block->king_tropism[e];
+  int tropism = block->eval.king_tropism[e];
   const int home_rank = s == white ? 0 : 7, second_rank = s == white ? 1 : 6;
   const int king_rank = RankOf(king_square);
   if (king_rank == home_rank || king_rank == second_rank) {
@@ -72,7 +72,7 @@ void ScoreKings(SearchBlock* block, int ply, Color s) {
     if ((king_attacks[king_square] | king_attacks[front]) & position.bitboards[e][pawn]) tropism += 3;
   }
   tropism = tropism < 0 ? 0 : tropism > 15 ? 15 : tropism;
-  block->king_tropism[e] = tropism;
+  block->eval.king_tropism[e] = tropism;
   mg -= KingSafetyTable[defects > 15 ? 15 : defects][tropism];
-  block->eval_mg += s == white ? mg : -mg;
+  block->eval.eval_mg += s == white ? mg : -mg;
 }

@@ -54,7 +54,7 @@ int KingEscortsPawn(const Position& position, Color d, Color side_to_move) {
 
 void ScorePassedPawns(SearchBlock* block, Color s) {
   const Position& position = block->position;
-  const PawnHashEntry& entry = block->pawn_entry;
+  const PawnHashEntry& entry = block->eval.pawn_entry;
   const Color e = s ^ 1;
   const int step = s == white ? 8 : -8;
   const Bitboard own = position.bitboards[s][pawn];
@@ -82,13 +82,13 @@ void ScorePassedPawns(SearchBlock* block, Color s) {
     mg += outside_passed_pawn[kMg];
     eg += outside_passed_pawn[kEg];
   }
-  AddForSide(block->eval_mg, s, mg);
-  AddForSide(block->eval_eg, s, eg);
+  AddForSide(block->eval.eval_mg, s, mg);
+  AddForSide(block->eval.eval_eg, s, eg);
 }
 
 void ScorePawnRaces(SearchBlock* block, Color side_to_move) {
   const Position& position = block->position;
-  const PawnHashEntry& entry = block->pawn_entry;
+  const PawnHashEntry& entry = block->eval.pawn_entry;
   int fastest_moves[2] = {8, 8};
   int square_edge[2] = {0, 0};
   for (Color d = black; d <= white; d++) {
@@ -96,7 +96,7 @@ void ScorePawnRaces(SearchBlock* block, Color side_to_move) {
     const int own_pieces = position.material_counts[d][0], enemy_pieces = position.material_counts[e][0];
     if (position.bitboards[d][pawn] && !position.bitboards[e][pawn] && own_pieces == 0 && enemy_pieces == 0 &&
         KingEscortsPawn(position, d, side_to_move)) {
-      AddForSide(block->eval_eg, d, pawn_can_promote);
+      AddForSide(block->eval.eval_eg, d, pawn_can_promote);
       return;
     }
     if (enemy_pieces != 0 || !entry.passed_files[d]) continue;
@@ -124,12 +124,12 @@ void ScorePawnRaces(SearchBlock* block, Color side_to_move) {
   const int white_bonus = pawn_can_promote - 10 * fastest_moves[white] + 50;
   const int black_bonus = pawn_can_promote - 10 * fastest_moves[black] + 50;
   if (white_runs && !black_runs) {
-    block->eval_eg += white_bonus;
+    block->eval.eval_eg += white_bonus;
   } else if (black_runs && !white_runs) {
-    block->eval_eg -= black_bonus;
+    block->eval.eval_eg -= black_bonus;
   } else if (fastest_moves[white] < fastest_moves[black] && square_edge[white] && !square_edge[black]) {
-    block->eval_eg += white_bonus;
+    block->eval.eval_eg += white_bonus;
   } else if (fastest_moves[black] < fastest_moves[white] && square_edge[black] && !square_edge[white]) {
-    block->eval_eg -= black_bonus;
+    block->eval.eval_eg -= black_bonus;
   }
 }

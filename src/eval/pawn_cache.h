@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "eval/pawn_hash_entry.h"
+#include "board/search_block.h"
 
 // A slot holds the entry as four 64-bit words, the first XORed with the other three, so
 // that a slot torn by two threads writing at once reads as a miss instead of a mixture.

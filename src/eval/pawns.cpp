@@ -71,7 +71,7 @@ uint8_t ShelterByte(int value) { return static_cast<uint8_t>(value < 0 ? 0 : val
 }  // namespace
 
 void ScorePawnStructure(SearchBlock* block, Color s) {
-  PawnHashEntry& entry = block->pawn_entry;
+  PawnHashEntry& entry = block->eval.pawn_entry;
   const Position& position = block->position;
   const Color e = s ^ 1;
   const Bitboard own = position.bitboards[s][pawn], enemy = position.bitboards[e][pawn];

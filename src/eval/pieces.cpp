@@ -90,10 +90,10 @@ void ScoreKnights(SearchBlock* block, Color s) {
     const int mobility = Mobility((knight_attacks[q] & ~own_men) | Bit(q), ring_regions, knight_mobility, -16);
     mg += outpost + mobility;
     eg += outpost + mobility;
-    if (block->king_safety_on[s]) block->king_tropism[s] += knight_king_tropism[SquareDistance(q, enemy_king)];
+    if (block->eval.king_safety_on[s]) block->eval.king_tropism[s] += knight_king_tropism[SquareDistance(q, enemy_king)];
   }
-  AddForSide(block->eval_mg, s, mg);
-  AddForSide(block->eval_eg, s, eg);
+  AddForSide(block->eval.eval_mg, s, mg);
+  AddForSide(block->eval.eval_eg, s, eg);
 }
 
 void ScoreBishops(SearchBlock* block, Color s) {
@@ -132,18 +132,18 @@ void ScoreBishops(SearchBlock* block, Color s) {
       mg += bishop_wing_pawns[kMg];
       eg += bishop_wing_pawns[kEg];
     }
-    if (block->king_safety_on[s]) {
+    if (block->eval.king_safety_on[s]) {
       const Bitboard reach = BishopAttacks(q, occupied & ~position.bitboards[s][queen]);
-      block->king_tropism[s] += bishop_king_tropism[SliderTropismIndex(reach, q, enemy_king)];
+      block->eval.king_tropism[s] += bishop_king_tropism[SliderTropismIndex(reach, q, enemy_king)];
     }
   }
-  AddForSide(block->eval_mg, s, mg);
-  AddForSide(block->eval_eg, s, eg);
+  AddForSide(block->eval.eval_mg, s, mg);
+  AddForSide(block->eval.eval_eg, s, eg);
 }
 
 void ScoreRooks(SearchBlock* block, Color s) {
   const Position& position = block->position;
-  const PawnHashEntry& entry = block->pawn_entry;
+  const PawnHashEntry& entry = block->eval.pawn_entry;
   const Color e = s ^ 1;
   const Square enemy_king = position.king_square[e], own_king = position.king_square[s];
   const Bitboard own_men = position.bitboards[s][0];
@@ -196,13 +196,13 @@ void ScoreRooks(SearchBlock* block, Color s) {
     const int mobility = Mobility((RookAttacks(q, occupied) & ~own_men) | Bit(q), file_pair_regions, rook_mobility, -16);
     mg += mobility;
     eg += mobility;
-    if (block->king_safety_on[s]) {
+    if (block->eval.king_safety_on[s]) {
       const Bitboard reach = RookAttacks(q, occupied & ~own_sliders);
-      block->king_tropism[s] += rook_king_tropism[SliderTropismIndex(reach, q, enemy_king)];
+      block->eval.king_tropism[s] += rook_king_tropism[SliderTropismIndex(reach, q, enemy_king)];
     }
   }
-  AddForSide(block->eval_mg, s, mg);
-  AddForSide(block->eval_eg, s, eg);
+  AddForSide(block->eval.eval_mg, s, mg);
+  AddForSide(block->eval.eval_eg, s, eg);
 }
 
 void ScoreQueens(SearchBlock* block, Color s) {
@@ -214,9 +214,9 @@ void ScoreQueens(SearchBlock* block, Color s) {
     const Square q = FindLowestBit(rest);
     mg += queen_pst[kMg][s][q];
     eg += queen_pst[kEg][s][q];
-    if (block->king_safety_on[s]) block->king_tropism[s] += queen_king_tropism[SquareDistance(q, enemy_king)];
-    block->king_tropism[e] -= queen_defence[SquareDistance(q, own_king)];
+    if (block->eval.king_safety_on[s]) block->eval.king_tropism[s] += queen_king_tropism[SquareDistance(q, enemy_king)];
+    block->eval.king_tropism[e] -= queen_defence[SquareDistance(q, own_king)];
   }
-  AddForSide(block->eval_mg, s, mg);
-  AddForSide(block->eval_eg, s, eg);
+  AddForSide(block->eval.eval_mg, s, mg);
+  AddForSide(block->eval.eval_eg, s, eg);
 }

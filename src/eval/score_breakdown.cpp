@@ -32,9 +32,9 @@ void SendGroupLine(const char* label, int phase, const GroupChange& white_change
 // The accumulator change that one side's call makes.
 template <typename Call>
 GroupChange ChangeOf(SearchBlock* block, Call call) {
-  const int mg = block->eval_mg, eg = block->eval_eg;
+  const int mg = block->eval.eval_mg, eg = block->eval.eval_eg;
   call();
-  return {block->eval_mg - mg, block->eval_eg - eg};
+  return {block->eval.eval_mg - mg, block->eval.eval_eg - eg};
 }
 
 template <typename Call>
@@ -56,25 +56,25 @@ int RunScoreCommand(SearchBlock* block, int, char**) {
   EmitText(MessageGeneral, " +-----------white----------+");
   EmitText(MessageGeneral, "-----------black----------+\n");
 
-  block->eval_mg = block->eval_eg = 0;
+  block->eval.eval_mg = block->eval.eval_eg = 0;
   ScoreMaterial(block, side);
-  EmitText(MessageGeneral, "material.......%s", FormatScoreColumn(block->eval_mg, 1));
+  EmitText(MessageGeneral, "material.......%s", FormatScoreColumn(block->eval.eval_mg, 1));
   EmitText(MessageGeneral, "  |    comp     mg      eg   |");
   EmitText(MessageGeneral, "    comp     mg      eg   |\n");
 
   iterate.root_side = side ^ 1;
-  block->ply_state[1] = block->ply_state[0];
+  block->plies.ply_state[1] = block->plies.ply_state[0];
   DetectTrojanPattern(block);
   int total = ScorePosition(block, 1, side, -99999, 99999);
   if (side == black) total = -total;
 
-  block->eval_mg = block->eval_eg = 0;
-  block->king_tropism[black] = block->king_tropism[white] = 0;
+  block->eval.eval_mg = block->eval.eval_eg = 0;
+  block->eval.king_tropism[black] = block->eval.king_tropism[white] = 0;
   const int weights = position.material_counts[white][0] + position.material_counts[black][0];
   const int phase = weights < 62 ? weights : 62;
 
   // The pawn structure, computed afresh; its changes are read from the entry.
-  PawnHashEntry& entry = block->pawn_entry;
+  PawnHashEntry& entry = block->eval.pawn_entry;
   entry.score_mg = entry.score_eg = 0;
   ScorePawnStructure(block, black);
   const GroupChange black_pawns = {entry.score_mg, entry.score_eg};
@@ -89,15 +89,15 @@ int RunScoreCommand(SearchBlock* block, int, char**) {
   SendSideGroup(block, "queens.........", phase, [&](Color s) { ScoreQueens(block, s); });
   SendSideGroup(block, "kings..........", phase, [&](Color s) { ScoreKings(block, 1, s); });
   SendSideGroup(block, "development....", phase, [&](Color s) {
-    if (block->ply_state[1].castle_status[s] != 0) ScoreDevelopment(block, 1, s);
+    if (block->plies.ply_state[1].castle_status[s] != 0) ScoreDevelopment(block, 1, s);
   });
 
   int races = 0;
   if ((position.material_counts[white][0] == 0 && entry.passed_files[black]) ||
       (position.material_counts[black][0] == 0 && entry.passed_files[white])) {
-    const int before = block->eval_eg;
+    const int before = block->eval.eval_eg;
     ScorePawnRaces(block, side);
-    races = block->eval_eg - before;
+    races = block->eval.eval_eg - before;
   }
   EmitText(MessageGeneral, "pawn races.....%s", FormatScoreColumn(races, 1));
   EmitText(MessageGeneral, "  +--------------------------+--------------------------+\n");

@@ -169,7 +169,7 @@ int ReadSanText(char* buffer, Color side, MoveFilter& filter) {
 // "+" for a move that checks, "#" when it also leaves the opponent no reply.
 const char* CheckMark(SearchBlock* block, MoveWord move, int ply, Color side) {
   const char* mark = "";
-  block->ply_state[kTestPly] = block->ply_state[ply];
+  block->plies.ply_state[kTestPly] = block->plies.ply_state[ply];
   ApplyMove(block, kTestPly, move, side);
   Color enemy = side ^ 1;
   if (IsSquareAttacked(block, block->position.king_square[enemy], side)) {
@@ -253,7 +253,7 @@ MoveWord ParseMoveText(SearchBlock* block, char* text, int ply, Color side, int 
   if (text[0] == 0) return 0;
   if (IsFileLetter(text[0]) && IsRankDigit(text[1]) && IsFileLetter(text[2]) && IsRankDigit(text[3]))
     return ParseCoordinateMove(block, text, ply, side, silent, use_prepared);
-  block->ply_state[kTestPly] = block->ply_state[ply];
+  block->plies.ply_state[kTestPly] = block->plies.ply_state[ply];
   char buffer[kMoveTextLimit + 1];
   MoveFilter filter;
   if (strlen(text) > kMoveTextLimit) {
@@ -282,7 +282,7 @@ int ParseMovePiece(SearchBlock* block, char* text, int ply, Color side) {
 MoveWord ParseCoordinateMove(SearchBlock* block, const char* text, int ply, Color side, int silent,
                              int use_prepared) {
   if (text[0] == 0) return 0;
-  block->ply_state[kTestPly] = block->ply_state[ply];
+  block->plies.ply_state[kTestPly] = block->plies.ply_state[ply];
   size_t length = strnlen(text, kMoveTextLimit + 1);
   if (length > kMoveTextLimit || length < 4 || !IsFileLetter(text[0]) || !IsRankDigit(text[1]) ||
       !IsFileLetter(text[2]) || !IsRankDigit(text[3])) {

@@ -77,7 +77,7 @@ const char* FormatVariation(SearchBlock* block, Color side, const PrincipalVaria
 }
 
 void ShowVariation(SearchBlock* block, int type, Color side, uint32_t time, int value, PrincipalVariation* pv) {
-  if (!iterate.pv_output_on && block->node_count > static_cast<uint64_t>(search_limits.noise_nodes))
+  if (!iterate.pv_output_on && block->stats.node_count > static_cast<uint64_t>(search_limits.noise_nodes))
     iterate.pv_output_on = 1;
   int unsplit = 0;
   for (int i = 0; i < root_candidate_count; i++)
@@ -99,7 +99,7 @@ void ShowVariation(SearchBlock* block, int type, Color side, uint32_t time, int 
       const Color mover = (i & 1) ? side : side ^ 1;
       int alpha = -InfiniteScore;
       ProbeTranspositionTable(block, i, 0, mover, alpha, InfiniteScore);
-      const MoveWord move = block->table_move[i];
+      const MoveWord move = block->plies.table_move[i];
       if (!move || !VerifyStoredMove(block, i, mover, move)) break;
       bool repeated = false;
       for (int j = 1; j < i; j++)
@@ -142,7 +142,7 @@ void ShowVariation(SearchBlock* block, int type, Color side, uint32_t time, int 
   }
   EmitText(mask, "%s\n", rest);
   PublishSearchInfo(type, side, iterate.iteration, move_budget.search_checked_at - move_budget.search_started_at,
-                    value, block->node_count, static_cast<int>(block->tb_hit_count), last_pv_text);
+                    value, block->stats.node_count, static_cast<int>(block->stats.tb_hit_count), last_pv_text);
   ReleaseSpinLock(output_lock);
   TakeBackMoves(block, pv, side);
 }
@@ -220,27 +220,27 @@ void ShowSearchProgress(SearchBlock* block, int first, int indent, int last) {
       if (!(root_candidates[i].candidate_flags & RootTaken)) open++;
     out.Add("%d:%d/%d  ", 1, open, root_candidate_count);
   } else {
-    out.Add("%*s[p%2d] ", indent - 6 > 0 ? indent - 6 : 0, "", block->owner_thread);
+    out.Add("%*s[p%2d] ", indent - 6 > 0 ? indent - 6 : 0, "", block->split.owner_thread);
   }
   int worker_indent = 0;
   int shown = 0;
   for (int i = first > 2 ? first : 2; i <= last && i < kMaxPly; i++) {
     int live = 0;
-    const int start = block->move_list_end[i - 1], end = block->move_list_end[i];
+    const int start = block->moves.move_list_end[i - 1], end = block->moves.move_list_end[i];
     for (int k = start; k < end; k++)
-      if (block->move_pool[k]) live++;
+      if (block->moves.move_pool[k]) live++;
     out.Add("%d:%d/%d  ", i, live, end - start);
     if (++shown % 8 == 0) out.Add("\n");
-    if (block->worker_count > 1 && i == block->split_ply) {
+    if (block->split.worker_count > 1 && i == block->split.split_ply) {
       worker_indent = out.length;
       break;
     }
     if (first > 1) break;
   }
   PrintDirect("%s\n", text);
-  if (first == 1 && block->worker_count > 0) {
+  if (first == 1 && block->split.worker_count > 0) {
     for (int t = 0; t < thread_limit && t < kMaxThreads; t++)
-      if (block->worker_blocks[t]) ShowSearchProgress(block->worker_blocks[t], block->split_ply + 1, worker_indent, last);
+      if (block->split.worker_blocks[t]) ShowSearchProgress(block->split.worker_blocks[t], block->split.split_ply + 1, worker_indent, last);
   }
 }
 

@@ -90,7 +90,7 @@ int JudgeEntry(TranspositionEntry& entry, uint64_t key, uint64_t data, int ply, 
 }  // namespace
 
 int ProbeTranspositionTable(SearchBlock* block, int ply, int depth, Color side, int& alpha, int beta) {
-  block->table_move[ply] = 0;
+  block->plies.table_move[ply] = 0;
   const uint64_t key = TablePositionKey(block, side);
   TranspositionBucket& bucket = BucketOfKey(key);
   int result = ProbeNoCutoff;
@@ -98,7 +98,7 @@ int ProbeTranspositionTable(SearchBlock* block, int ply, int depth, Color side, 
   TranspositionEntry& preferred = bucket.entries[0];
   uint64_t data = LoadEntryWord(preferred.data);
   if ((LoadEntryWord(preferred.checked_key) ^ data) == key) {
-    block->table_move[ply] = EntryMove(data);
+    block->plies.table_move[ply] = EntryMove(data);
     const int verdict = JudgeEntry(preferred, key, data, ply, depth, alpha, beta, result);
     if (verdict >= 0) return verdict;
   }
@@ -106,7 +106,7 @@ int ProbeTranspositionTable(SearchBlock* block, int ply, int depth, Color side, 
   TranspositionEntry& replace = ReplaceEntryOfKey(bucket, key);
   data = LoadEntryWord(replace.data);
   if ((LoadEntryWord(replace.checked_key) ^ data) != key) return result;
-  if (block->table_move[ply] == 0) block->table_move[ply] = EntryMove(data);
+  if (block->plies.table_move[ply] == 0) block->plies.table_move[ply] = EntryMove(data);
   const int verdict = JudgeEntry(replace, key, data, ply, depth, alpha, beta, result);
   return verdict >= 0 ? verdict : result;
 }
@@ -114,9 +114,9 @@ int ProbeTranspositionTable(SearchBlock* block, int ply, int depth, Color side, 
 void RecordTransposition(SearchBlock* block, int ply, int depth, Color side, TableBound bound, int value) {
   MoveWord move = 0;
   if (bound == BoundLower)
-    move = block->current_move[ply];
-  else if (bound == BoundExact && block->variations[ply].pathl >= ply)
-    move = block->variations[ply].line_moves[ply];
+    move = block->plies.current_move[ply];
+  else if (bound == BoundExact && block->lines.variations[ply].pathl >= ply)
+    move = block->lines.variations[ply].line_moves[ply];
   StoreTransposition(block, ply, depth, side, bound, value, move);
 }
 

@@ -45,10 +45,10 @@ inline Color SideAt(int ply, Color root) { return (ply & 1) ? root : root ^ 1; }
 
 // Writes the carried line into the table, each move checked for legality first.
 void InstallCarriedLine(SearchBlock* block, Color side) {
-  PrincipalVariation& carried = block->variations[0];
+  PrincipalVariation& carried = block->lines.variations[0];
   int made = 0;
   for (int i = 1; i <= carried.pathl && i < kMaxPly - 1; i++) {
-    block->variations[i] = block->variations[i - 1];
+    block->lines.variations[i] = block->lines.variations[i - 1];
     const MoveWord m = carried.line_moves[i];
     const Color mover = SideAt(i, side);
     if (!VerifyPvMove(block, i, mover, m)) {
@@ -65,7 +65,7 @@ void InstallCarriedLine(SearchBlock* block, Color side) {
 }
 
 void SetTimeCheckInterval(SearchBlock* block) {
-  if (block->node_count == 0) return;
+  if (block->stats.node_count == 0) return;
   int64_t x = iterate.measured_nps / (thread_limit > 1 ? thread_limit : 1);
   if (driver.analysis_mode) {
     if (x > 50000) x = 50000;
@@ -76,7 +76,7 @@ void SetTimeCheckInterval(SearchBlock* block) {
     else if (target <= 100) x /= 20;
     else if (target <= 300) x /= 10;
   }
-  if (search_limits.node_limit) x = static_cast<uint32_t>(search_limits.node_limit - block->node_count);
+  if (search_limits.node_limit) x = static_cast<uint32_t>(search_limits.node_limit - block->stats.node_count);
   if (x > 3000000) x = 3000000;
   if (x < 1) x = 1;
   iterate.time_check_interval = static_cast<int32_t>(x);
@@ -101,14 +101,14 @@ void ShowFailLine(SearchBlock* block, bool high, int count, Color side, int valu
     if (side == black) EmitText(mask, "... ");
   }
   if (high) {
-    const char* text = FormatMoveText(block, block->variations[1].line_moves[1], 1, side);
+    const char* text = FormatMoveText(block, block->lines.variations[1].line_moves[1], 1, side);
     EmitText(mask, "%s!!\n", text);
     int n = 0;
     if (numbers) n += std::snprintf(last_pv_text + n, sizeof last_pv_text - n, " %d.", game.current_move_number);
     if (numbers && side == black) n += std::snprintf(last_pv_text + n, sizeof last_pv_text - n, " ...");
     std::snprintf(last_pv_text + n, sizeof last_pv_text - n, " %s!!", text);
-    PublishSearchInfo(6, side, iterate.iteration, elapsed, value, block->node_count,
-                      static_cast<int>(block->tb_hit_count), last_pv_text);
+    PublishSearchInfo(6, side, iterate.iteration, elapsed, value, block->stats.node_count,
+                      static_cast<int>(block->stats.tb_hit_count), last_pv_text);
   } else {
     EmitText(mask, "%s\n", FormatMoveText(block, root_candidates[0].candidate_move, 1, side));
   }
@@ -121,21 +121,21 @@ int CountFlags(uint32_t flags, uint32_t first, uint32_t second, uint32_t third) 
 // Statistics at the end of a search.
 void ShowSearchStatistics(SearchBlock* block, uint32_t elapsed_total) {
   const uint32_t elapsed = Elapsed(move_budget.search_started_at);
-  block->cutoff_count++;
-  block->first_move_cutoffs++;
+  block->stats.cutoff_count++;
+  block->stats.first_move_cutoffs++;
   EmitText(MessageStats, "              time=%s  mat=%d", FormatTimeCompact(elapsed),
            block->position.material_evaluation / (pawn_value ? pawn_value : 100));
-  EmitText(MessageStats, "  n=%" PRIu64, block->node_count);
-  EmitText(MessageStats, "  fh=%" PRIu64 "%%", 100 * block->first_move_cutoffs / block->cutoff_count);
+  EmitText(MessageStats, "  n=%" PRIu64, block->stats.node_count);
+  EmitText(MessageStats, "  fh=%" PRIu64 "%%", 100 * block->stats.first_move_cutoffs / block->stats.cutoff_count);
   EmitText(MessageStats, "  nps=%s\n", FormatCount(static_cast<uint32_t>(iterate.measured_nps)));
-  EmitText(MessageExtStats, "              ext-> check=%s ", FormatCount(block->check_extension_count));
-  EmitText(MessageExtStats, "qcheck=%s ", FormatCount(block->quiescence_check_count));
-  EmitText(MessageExtStats, "reduce=%s", FormatCount(block->reductions_tried));
-  EmitText(MessageExtStats, "/%s\n", FormatCount(block->reductions_made));
+  EmitText(MessageExtStats, "              ext-> check=%s ", FormatCount(block->stats.check_extension_count));
+  EmitText(MessageExtStats, "qcheck=%s ", FormatCount(block->stats.quiescence_check_count));
+  EmitText(MessageExtStats, "reduce=%s", FormatCount(block->stats.reductions_tried));
+  EmitText(MessageExtStats, "/%s\n", FormatCount(block->stats.reductions_made));
   EmitText(MessageExtStats, "              predicted=%d  evals=%s  50move=%d", game.predicted_moves,
-           FormatCount(block->eval_count), block->ply_state[0].rule50_count);
-  EmitText(MessageExtStats, "  EGTBprobes=%s  hits=%s\n", FormatCount(block->tb_probe_count),
-           FormatCount(block->tb_hit_count));
+           FormatCount(block->stats.eval_count), block->plies.ply_state[0].rule50_count);
+  EmitText(MessageExtStats, "  EGTBprobes=%s  hits=%s\n", FormatCount(block->stats.tb_probe_count),
+           FormatCount(block->stats.tb_hit_count));
   EmitText(MessageExtStats, "              SMP->  splits=%d  aborts=%d  data=%d/%d  ", split_count, split_stop_count,
            blocks_high_water, 1024);
   EmitText(MessageExtStats, "elap=%s\n", FormatTimeCompact(elapsed_total));
@@ -146,7 +146,7 @@ void ShowSearchStatistics(SearchBlock* block, uint32_t elapsed_total) {
 int VerifyPvMove(SearchBlock* block, int ply, Color side, MoveWord move) {
   if (!move) return 0;
   constexpr int kScratch = 65;
-  block->ply_state[kScratch] = block->ply_state[ply];
+  block->plies.ply_state[kScratch] = block->plies.ply_state[ply];
   MoveWord list[kMaxMovesPerPosition];
   MoveWord* end = CollectQuietMoves(block, kScratch, side, CollectCaptures(block, kScratch, side, list));
   int legal = 0;
@@ -167,7 +167,7 @@ void PrepareRootCandidates(Color side) {
   int keep_score = 0;
   auto probe_allowed = [&]() {
     return tb_probe_men && block->position.TotalAllPieces <= tb_probe_men &&
-           block->ply_state[1].castle_status[0] + block->ply_state[1].castle_status[1] == 0;
+           block->plies.ply_state[1].castle_status[0] + block->plies.ply_state[1].castle_status[1] == 0;
   };
   if (probe_allowed()) {
     int s;
@@ -184,14 +184,14 @@ void PrepareRootCandidates(Color side) {
   MoveWord* end = CollectQuietMoves(block, 1, side, CollectCaptures(block, 1, side, moves));
   int count = static_cast<int>(end - moves);
   if (count > kRootCandidateRoom) count = kRootCandidateRoom;
-  block->move_list_end[0] = block->move_list_end[1] = 0;
+  block->moves.move_list_end[0] = block->moves.move_list_end[1] = 0;
   for (int i = 0; i < count; i++) {
     const MoveWord m = moves[i];
     ApplyMove(block, 1, m, side);
     if (IsInCheck(block, side)) {
       scores[i] = kIllegalScore;
     } else {
-      block->current_move[1] = m;
+      block->plies.current_move[1] = m;
       int u;
       if (iterate.root_in_tablebase && probe_allowed() && ProbeTablebaseScore(block, 2, other, &u) &&
           u != side_draw_value[other]) {
@@ -294,28 +294,28 @@ int PickRootCandidate(SearchBlock* block, SearchBlock* text_block, Color side) {
   }
   if (index < 0) return 0;
   RootCandidate& chosen = root_candidates[index];
-  block->current_move[1] = chosen.candidate_move;
-  block->root_index = index;
+  block->plies.current_move[1] = chosen.candidate_move;
+  block->root.root_index = index;
   chosen.candidate_flags |= RootTaken;
 
-  if (block->node_count > search_limits.noise_nodes && (verbosity_mask & MessageMoves)) {
+  if (block->stats.node_count > search_limits.noise_nodes && (verbosity_mask & MessageMoves)) {
     AcquireSpinLock(output_lock);
-    std::snprintf(text_block->root_progress_text, sizeof text_block->root_progress_text, "%d/%d", index + 1,
+    std::snprintf(text_block->root.root_progress_text, sizeof text_block->root.root_progress_text, "%d/%d", index + 1,
                   root_candidate_count);
     move_budget.search_checked_at = GetCentiseconds();
     const uint32_t elapsed = move_budget.search_checked_at - move_budget.search_started_at;
     PrintDirect("               %2i   %s%7s%s  ", iterate.iteration, FormatTimeColumn(elapsed),
-                text_block->root_progress_text, driver.searching_ponder ? "?" : "*");
+                text_block->root.root_progress_text, driver.searching_ponder ? "?" : "*");
     if ((verbosity_mask & MessageMoveNumbers)) {
       PrintDirect("%d. ", game.current_move_number);
       if (side == black) PrintDirect("... ");
     }
-    std::snprintf(text_block->root_move_san, sizeof text_block->root_move_san, "%-8s",
+    std::snprintf(text_block->root.root_move_san, sizeof text_block->root.root_move_san, "%-8s",
                   FormatMoveText(block, chosen.candidate_move, 1, side));
     const uint64_t nodes = CountSearchNodes();
     const uint32_t time = elapsed > 1 ? elapsed : 1;
     iterate.measured_nps = static_cast<int32_t>(100 * nodes / time);
-    PrintDirect("%s", text_block->root_move_san);
+    PrintDirect("%s", text_block->root.root_move_san);
     PrintDirect("(%snps)             \r", FormatCount(static_cast<uint32_t>(iterate.measured_nps)));
     ReleaseSpinLock(output_lock);
   }
@@ -334,10 +334,10 @@ int SelectRootMove(SearchBlock* block, SearchBlock* text_block, Color side) {
 }
 
 void AdoptRootBest(SearchBlock* block, int value, int beta) {
-  iterate.pv_output_on = iterate.pv_output_on || block->node_count > search_limits.noise_nodes;
+  iterate.pv_output_on = iterate.pv_output_on || block->stats.node_count > search_limits.noise_nodes;
   if (stop_search) return;
   iterate.best_move_iteration = iterate.iteration;
-  const MoveWord move = block->current_move[1];
+  const MoveWord move = block->plies.current_move[1];
   int index = -1;
   for (int i = 0; i < root_candidate_count; i++)
     if (root_candidates[i].candidate_move == move) {
@@ -348,39 +348,39 @@ void AdoptRootBest(SearchBlock* block, int value, int beta) {
     const RootCandidate best = root_candidates[index];
     for (int i = index; i > 0; i--) root_candidates[i] = root_candidates[i - 1];
     root_candidates[0] = best;
-    block->root_index = 0;
+    block->root.root_index = 0;
     move_budget.obvious_move = 0;
   }
   move_budget.search_checked_at = GetCentiseconds();
   const Color side = iterate.root_side;
   if (value < beta) {
     RetractMove(block, 1, move, side);
-    ShowVariation(block, 6, side, Elapsed(move_budget.search_started_at), value, &block->variations[1]);
+    ShowVariation(block, 6, side, Elapsed(move_budget.search_started_at), value, &block->lines.variations[1]);
     ApplyMove(block, 1, move, side);
-  } else if (block->variations[1].line_moves[1] != move) {
-    PrincipalVariation& line = block->variations[1];
+  } else if (block->lines.variations[1].line_moves[1] != move) {
+    PrincipalVariation& line = block->lines.variations[1];
     line.line_moves[1] = move;
     line.pathl = 1;
     line.path_origin = 0;
     line.path_iteration = static_cast<uint8_t>(iterate.iteration);
   }
-  block->variations[0] = block->variations[1];
-  search_blocks[0]->variations[0] = block->variations[1];
+  block->lines.variations[0] = block->lines.variations[1];
+  search_blocks[0]->lines.variations[0] = block->lines.variations[1];
 }
 
 int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth) {
   const Color other = side ^ 1;
-  block->check_at_ply[1] = static_cast<int8_t>(IsInCheck(block, side));
+  block->plies.check_at_ply[1] = static_cast<int8_t>(IsInCheck(block, side));
   bool first = true;
   for (;;) {
     const int phase = SelectRootMove(block, block, side);
-    block->move_phase[1] = static_cast<int8_t>(phase);
+    block->plies.move_phase[1] = static_cast<int8_t>(phase);
     if (phase == PickNone) break;
-    const MoveWord move = block->current_move[1];
+    const MoveWord move = block->plies.current_move[1];
     ApplyMove(block, 1, move, side);
     const int e = DecideDepthAdjustment(block, side, 1, depth);
     const int n = depth + e - 1;
-    const uint64_t nodes_before = block->node_count;
+    const uint64_t nodes_before = block->stats.node_count;
     auto search = [&](int low, int high, int d) {
       return d > 0 ? -ExploreNode(block, -high, -low, other, d, 2, 1)
                    : -ExploreCapturesAndChecks(block, -high, -low, other, 2);
@@ -396,7 +396,7 @@ int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth) 
     }
     if (!stop_search) {
       AcquireSpinLock(root_lock);
-      root_candidates[block->root_index].subtree_nodes = block->node_count - nodes_before;
+      root_candidates[block->root.root_index].subtree_nodes = block->stats.node_count - nodes_before;
       if (v > alpha) AdoptRootBest(block, v, beta);
       ReleaseSpinLock(root_lock);
       if (v > alpha) {
@@ -414,17 +414,17 @@ int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth) 
     if (stop_search) return 0;
     if (smproot_enabled.load(std::memory_order_relaxed) && idle_threads.load(std::memory_order_relaxed) > 0 &&
         MaySplitAtRoot()) {
-      block->split_ply = 1;
-      block->split_alpha = block->split_value = alpha;
-      block->split_beta = beta;
-      block->split_side = side;
-      block->split_depth = depth;
+      block->split.split_ply = 1;
+      block->split.split_alpha = block->split.split_value = alpha;
+      block->split.split_beta = beta;
+      block->split.split_side = side;
+      block->split.split_depth = depth;
       if (SplitAtNode(block)) {
         if (stop_search) return 0;
-        const int v = block->split_result;
+        const int v = block->split.split_result;
         if (v >= beta) {
-          RecordKiller(block, 1, block->current_move[1]);
-          block->cutoff_count++;
+          RecordKiller(block, 1, block->plies.current_move[1]);
+          block->stats.cutoff_count++;
           return v;
         }
         if (v > alpha) {
@@ -438,14 +438,14 @@ int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth) 
   if (first) {
     const int v = IsInCheck(block, side) ? -(MateValue - 1) : side_draw_value[side];
     if (alpha <= v && v < beta) {
-      block->variations[0].pathl = 0;
-      block->variations[0].path_origin = 0;
-      block->variations[0].path_iteration = static_cast<uint8_t>(iterate.iteration);
+      block->lines.variations[0].pathl = 0;
+      block->lines.variations[0].path_origin = 0;
+      block->lines.variations[0].path_iteration = static_cast<uint8_t>(iterate.iteration);
       AdoptRootBest(block, v, beta);
     }
     return v;
   }
-  RecordKiller(block, 1, block->variations[1].line_moves[1]);
+  RecordKiller(block, 1, block->lines.variations[1].line_moves[1]);
   return alpha;
 }
 
@@ -453,7 +453,7 @@ namespace {
 
 int DeepenIterations(Color side, int kind, int root_list_ready) {
   SearchBlock* block = search_blocks[0];
-  block->current_move[0] = 0;
+  block->plies.current_move[0] = 0;
   if (iterate.smoothed_nps == 0) iterate.smoothed_nps = 150000 * thread_limit;
   side_draw_value[side] = draw_value;
   side_draw_value[side ^ 1] = -draw_value;
@@ -464,8 +464,8 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
   iterate.root_side = side;
   DetectTrojanPattern(block);
   iterate.best_move_iteration = 0;
-  block->node_count = 0;
-  block->cutoff_count = block->first_move_cutoffs = 0;
+  block->stats.node_count = 0;
+  block->stats.cutoff_count = block->stats.first_move_cutoffs = 0;
   split_count = split_stop_count = blocks_high_water = 0;
 
   // The early end on a tablebase hit waits while a pawn race may be decided by the next moves.
@@ -478,7 +478,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
       const int file_gap = FileOf(w) - FileOf(b);
       if (file_gap == 1 || file_gap == -1) {
         if ((RankOf(w) == 1 && RankOf(b) > 2) || (RankOf(b) == 6 && RankOf(w) < 5) ||
-            block->ply_state[1].enpassant_target)
+            block->plies.ply_state[1].enpassant_target)
           tablebase_stop_allowed = 0;
       }
     }
@@ -489,7 +489,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
     game.book_move_chosen = 1;
     iterate.settled_value = 0;
     iterate.iteration_value = 0;
-    block->variations[0] = block->variations[1];
+    block->lines.variations[0] = block->lines.variations[1];
     if (driver.analysis_mode) PublishSearchInfo(4, side, 0, 0, 0, 0, 0, last_pv_text);
     finished = true;
   }
@@ -512,18 +512,18 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
     iterate.next_progress_time = 1500;
     hash_tables.tt_generation = (hash_tables.tt_generation + 1) & 7;
     time_check_countdown = iterate.time_check_interval;
-    block->eval_count = block->tb_probe_count = block->tb_hit_count = 0;
-    block->check_extension_count = block->quiescence_check_count = 0;
-    block->reductions_tried = block->reductions_made = 0;
+    block->stats.eval_count = block->stats.tb_probe_count = block->stats.tb_hit_count = 0;
+    block->stats.check_extension_count = block->stats.quiescence_check_count = 0;
+    block->stats.reductions_tried = block->stats.reductions_made = 0;
 
     if (root_candidate_count == 0) {
       thinking_ended_at = GetCentiseconds();
-      block->variations[0].pathl = 0;
-      block->variations[0].path_iteration = 0;
+      block->lines.variations[0].pathl = 0;
+      block->lines.variations[0].path_iteration = 0;
       iterate.iteration_value = IsInCheck(block, side) ? -(MateValue - 1) : side_draw_value[side];
       EmitText(MessageChanges | MessageVariation, "              depth   time  score   variation\n");
       EmitText(MessageChanges | MessageVariation, "                                    (no moves)\n");
-      block->node_count = 1;
+      block->stats.node_count = 1;
       if (!driver.searching_for_ponder_move) iterate.settled_value = iterate.iteration_value;
       return iterate.iteration_value;
     }
@@ -535,7 +535,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
              iterate.iteration);
     time_stop_count = 0;
     stop_search = 0;
-    block->variations[0] = prior_pv;
+    block->lines.variations[0] = prior_pv;
     if (iterate.iteration > 1) {
       iterate.window_low = game.recent_search_value - 40;
       iterate.window_high = game.recent_search_value + 40;
@@ -550,7 +550,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
       iterate.time_check_interval = static_cast<int32_t>(search_limits.node_limit > 3000000 ? 3000000 : search_limits.node_limit);
 
     for (; iterate.iteration <= 60; iterate.iteration++) {
-      if (block->variations[0].pathl > 0) InstallCarriedLine(block, side);
+      if (block->lines.variations[0].pathl > 0) InstallCarriedLine(block, side);
       if (search_limits.trace_level) {
         PrintDirect("==================================\n");
         PrintDirect("=      search iteration %2d       =\n", iterate.iteration);
@@ -566,7 +566,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
             break;
           }
         v = ExploreRoot(block, iterate.window_low, iterate.window_high, side, iterate.iteration);
-        iterate.pv_output_on = block->node_count > search_limits.noise_nodes;
+        iterate.pv_output_on = block->stats.node_count > search_limits.noise_nodes;
         if (stop_search || time_stop_count) break;
         if (move_budget.target_time > move_budget.hard_time_cap) move_budget.target_time = move_budget.hard_time_cap;
         uint32_t& flags = root_candidates[0].candidate_flags;
@@ -606,7 +606,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
       if (solution_count > 0) {
         bool listed = false;
         for (int i = 0; i < solution_count; i++)
-          if (SameMove(solution_moves[i], block->variations[0].line_moves[1])) listed = true;
+          if (SameMove(solution_moves[i], block->lines.variations[0].line_moves[1])) listed = true;
         found = avoid_mode ? !listed : listed;
       } else {
         found = avoid_mode != 0;
@@ -647,13 +647,13 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
       }
       for (int i = 0; i < root_candidate_count; i++) root_candidates[i].subtree_nodes = 0;
       const uint32_t since_start = Elapsed(move_budget.search_started_at);
-      iterate.measured_nps = since_start <= 10 ? 1000000 : static_cast<int32_t>(block->node_count * 100 / since_start);
+      iterate.measured_nps = since_start <= 10 ? 1000000 : static_cast<int32_t>(block->stats.node_count * 100 / since_start);
 
       const bool stopped = stop_search || time_stop_count;
       if (!stopped && v != -(MateValue - 1) &&
           (iterate.pv_output_on || found_run >= search_limits.exitcnt_limit || v > MateThreshold ||
-           block->variations[0].path_origin == 2))
-        ShowVariation(block, 5, side, since_start, v, &block->variations[0]);
+           block->lines.variations[0].path_origin == 2))
+        ShowVariation(block, 5, side, since_start, v, &block->lines.variations[0]);
       iterate.window_low = v - 40;
       iterate.window_high = v + 40;
       iterate.iteration_value = iterate.window_low;
@@ -672,14 +672,14 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
         int s;
         if (ProbeTablebaseScore(block, 1, side, &s)) break;
       }
-      if (search_limits.node_limit && block->node_count >= search_limits.node_limit) break;
+      if (search_limits.node_limit && block->stats.node_count >= search_limits.node_limit) break;
     }
     if (iterate.iteration > 60) iterate.iteration = 60;
 
     // Stopped before its first root move was finished (a node limit, a stop), a search for a
     // move to play still has one: the first candidate, with the score that put it first. The
     // search for a move to ponder on then just finds none.
-    PrincipalVariation& line = block->variations[0];
+    PrincipalVariation& line = block->lines.variations[0];
     if (!driver.searching_for_ponder_move && (line.pathl == 0 || !IsRootCandidate(line.line_moves[1]))) {
       line.line_moves[1] = root_candidates[0].candidate_move;
       line.pathl = 1;
@@ -691,11 +691,11 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
 
   move_budget.search_checked_at = GetCentiseconds();
   const uint32_t elapsed = move_budget.search_checked_at - iterate.search_begun_at;
-  if (elapsed > 10) iterate.measured_nps = static_cast<int32_t>(block->node_count * 100 / elapsed);
-  if (block->tb_probe_count == 0)
+  if (elapsed > 10) iterate.measured_nps = static_cast<int32_t>(block->stats.node_count * 100 / elapsed);
+  if (block->stats.tb_probe_count == 0)
     iterate.smoothed_nps =
         iterate.smoothed_nps ? (9 * iterate.smoothed_nps + iterate.measured_nps) / 10 : iterate.measured_nps;
-  if (block->eval_count < 1) block->eval_count = 1;
+  if (block->stats.eval_count < 1) block->stats.eval_count = 1;
   const bool stopped_early = stop_search && !time_stop_count;
   if (!game.book_move_chosen && !stopped_early && !driver.searching_for_ponder_move) ShowSearchStatistics(block, elapsed);
   EndWorkersAfterSearch(driver.ponder_enabled);

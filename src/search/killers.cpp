@@ -6,6 +6,6 @@
 
 void ClearKillersAndRepetitions() {
   SearchBlock* root = RootBlock();
-  std::memset(root->killer_moves, 0, sizeof(root->killer_moves));
-  std::memset(root->repetition_keys, 0, sizeof(root->repetition_keys));
+  std::memset(root->lines.killer_moves, 0, sizeof(root->lines.killer_moves));
+  std::memset(root->repetition.repetition_keys, 0, sizeof(root->repetition.repetition_keys));
 }

@@ -7,7 +7,7 @@ namespace {
 
 // Stand-pat line: the position at ply is judged by its static score.
 inline void MarkStandPat(SearchBlock* block, int ply) {
-  PrincipalVariation& line = block->variations[ply];
+  PrincipalVariation& line = block->lines.variations[ply];
   line.pathl = static_cast<uint8_t>(ply - 1);
   line.path_origin = 0;
   line.path_iteration = static_cast<uint8_t>(iterate.iteration);
@@ -16,12 +16,12 @@ inline void MarkStandPat(SearchBlock* block, int ply) {
 // Generates the captures at ply, keeps those that do not lose material, sorted best first.
 // Returns the number kept (at the start of the ply's list), or -1 when a king can be taken.
 int CollectQuietingCaptures(SearchBlock* block, int ply, Color side, bool exchange_keys) {
-  MoveWord* pool = block->move_pool;
-  const int start = block->move_list_end[ply - 1];
+  MoveWord* pool = block->moves.move_pool;
+  const int start = block->moves.move_list_end[ply - 1];
   MoveWord* end = CollectCaptures(block, ply, side, pool + start);
   const int count = static_cast<int>(end - (pool + start));
   const int their_pieces = block->position.material_counts[side ^ 1][0];
-  int32_t* keys = block->order_keys;
+  int32_t* keys = block->moves.order_keys;
   int kept = 0;
   for (int i = 0; i < count; i++) {
     const MoveWord move = pool[start + i];
@@ -46,7 +46,7 @@ int CollectQuietingCaptures(SearchBlock* block, int ply, Color side, bool exchan
     pool[start + j] = move;
     keys[j] = key;
   }
-  block->move_list_end[ply] = start + kept;
+  block->moves.move_list_end[ply] = start + kept;
   return kept;
 }
 
@@ -54,14 +54,14 @@ int CollectQuietingCaptures(SearchBlock* block, int ply, Color side, bool exchan
 // node when it gives check, else the capture search. false when the move is illegal.
 bool SearchQuietingMove(SearchBlock* block, int ply, Color side, MoveWord move, int alpha, int beta, int* value) {
   const Color other = side ^ 1;
-  block->current_move[ply] = move;
+  block->plies.current_move[ply] = move;
   ApplyMove(block, ply, move, side);
   if (IsInCheck(block, side)) {
     RetractMove(block, ply, move, side);
     return false;
   }
   if (IsInCheck(block, other)) {
-    block->quiescence_check_count++;
+    block->stats.quiescence_check_count++;
     *value = -ExploreQuiescentEvasions(block, -beta, -alpha, other, ply + 1);
   } else {
     *value = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
@@ -74,14 +74,14 @@ bool SearchQuietingMove(SearchBlock* block, int ply, Color side, MoveWord move, 
 
 int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side, int ply) {
   if (ply > 63) return beta;
-  block->node_count++;
+  block->stats.node_count++;
   if (IsDrawByRule(block, ply, side)) {
     const int v = side_draw_value[side];
     if (v >= beta) return v;
     SaveEmptyLine(block, ply, 0, iterate.iteration);
     return v;
   }
-  if (block->owner_thread == 0) time_check_countdown--;
+  if (block->split.owner_thread == 0) time_check_countdown--;
   const int entry_alpha = alpha;
 
   const int s = ScorePosition(block, ply, side, alpha, beta);
@@ -93,8 +93,8 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
 
   const int kept = CollectQuietingCaptures(block, ply, side, true);
   if (kept < 0) return beta;
-  MoveWord* pool = block->move_pool;
-  const int start = block->move_list_end[ply - 1];
+  MoveWord* pool = block->moves.move_pool;
+  const int start = block->moves.move_list_end[ply - 1];
   for (int i = 0; i < kept; i++) {
     int v;
     if (!SearchQuietingMove(block, ply, side, pool[start + i], alpha, beta, &v)) continue;
@@ -102,14 +102,14 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (block->split.stop_requested.load(std::memory_order_relaxed)) return 0;
   }
 
   MoveWord* end = CollectCheckingMoves(block, side, pool + start);
-  block->move_list_end[ply] = static_cast<int>(end - pool);
+  block->moves.move_list_end[ply] = static_cast<int>(end - pool);
   for (MoveWord* m = pool + start; m < end; m++) {
     const MoveWord move = *m;
-    block->current_move[ply] = move;
+    block->plies.current_move[ply] = move;
     if (ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side) < 0) continue;
     int v;
     if (!SearchQuietingMove(block, ply, side, move, alpha, beta, &v)) continue;
@@ -117,7 +117,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (block->split.stop_requested.load(std::memory_order_relaxed)) return 0;
   }
 
   if (alpha != entry_alpha) BackUpLine(block, ply);
@@ -126,9 +126,9 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
 
 int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply) {
   if (ply > 63) return beta;
-  block->node_count++;
-  if (block->owner_thread == 0) time_check_countdown--;
-  block->move_list_end[ply] = block->move_list_end[ply - 1];
+  block->stats.node_count++;
+  if (block->split.owner_thread == 0) time_check_countdown--;
+  block->moves.move_list_end[ply] = block->moves.move_list_end[ply - 1];
   const int entry_alpha = alpha;
 
   const int s = ScorePosition(block, ply, side, alpha, beta);
@@ -144,12 +144,12 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
     if (alpha != entry_alpha) BackUpLine(block, ply);
     return s;
   }
-  MoveWord* pool = block->move_pool;
-  const int start = block->move_list_end[ply - 1];
+  MoveWord* pool = block->moves.move_pool;
+  const int start = block->moves.move_list_end[ply - 1];
   const Color other = side ^ 1;
   for (int i = 0; i < kept; i++) {
     const MoveWord move = pool[start + i];
-    block->current_move[ply] = move;
+    block->plies.current_move[ply] = move;
     ApplyMove(block, ply, move, side);
     const int v = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
     RetractMove(block, ply, move, side);
@@ -157,7 +157,7 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (block->split.stop_requested.load(std::memory_order_relaxed)) return 0;
   }
   if (alpha != entry_alpha) BackUpLine(block, ply);
   return alpha;
@@ -165,24 +165,24 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
 
 int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side, int ply) {
   if (ply > 63) return beta;
-  block->node_count++;
+  block->stats.node_count++;
   if (IsDrawByRule(block, ply, side)) {
     const int v = side_draw_value[side];
     if (v < beta) SaveEmptyLine(block, ply, 0, iterate.iteration);
     return v;
   }
-  block->move_list_end[ply] = block->move_list_end[ply - 1];
-  block->next_status[ply].phase = PickTableMove;
-  block->table_move[ply] = 0;
+  block->moves.move_list_end[ply] = block->moves.move_list_end[ply - 1];
+  block->moves.next_status[ply].phase = PickTableMove;
+  block->plies.table_move[ply] = 0;
   const int entry_alpha = alpha;
   const Color other = side ^ 1;
   bool any = false;
   for (;;) {
     const int phase = SelectEvasion(block, ply, side);
-    block->move_phase[ply] = static_cast<int8_t>(phase);
+    block->plies.move_phase[ply] = static_cast<int8_t>(phase);
     if (phase == PickNone) break;
     any = true;
-    const MoveWord move = block->current_move[ply];
+    const MoveWord move = block->plies.current_move[ply];
     ApplyMove(block, ply, move, side);
     const int v = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
     RetractMove(block, ply, move, side);
@@ -190,7 +190,7 @@ int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (block->split.stop_requested.load(std::memory_order_relaxed)) return 0;
   }
   if (any) {
     if (alpha != entry_alpha) BackUpLine(block, ply);

@@ -19,7 +19,7 @@ SearchBlock* CreateSearchBlock() {
   if (!storage) return nullptr;
   std::memset(storage, 0, sizeof(SearchBlock));
   SearchBlock* block = new (storage) SearchBlock;
-  block->parent_block = nullptr;
+  block->split.parent_block = nullptr;
   return block;
 }
 

@@ -7,10 +7,10 @@
 int32_t last_trojan_threat = 0;
 
 int TestRuleDraw(SearchBlock* block, Color side) {
-  if (block->ply_state[2].rule50_count > 99) return 1;
+  if (block->plies.ply_state[2].rule50_count > 99) return 1;
   const uint64_t key = block->position.hash_key;
-  for (int i = 0; i < block->repetition_count[side]; i++)
-    if (block->repetition_keys[side][i] == key) return 1;
+  for (int i = 0; i < block->repetition.repetition_count[side]; i++)
+    if (block->repetition.repetition_keys[side][i] == key) return 1;
   return 0;
 }
 
@@ -54,7 +54,7 @@ void DetectTrojanPattern(SearchBlock* block) {
     EmitText(128, "              clearing hash tables\n");
     ForgetHashScores();
   }
-  if (block->ply_state[0].rule50_count > 80) {
+  if (block->plies.ply_state[0].rule50_count > 80) {
     ForgetHashScores();
     EmitText(128, "              clearing hash tables (50 moves fix)\n");
   }

@@ -9,12 +9,12 @@
 #include "tablebases/probe.h"
 
 int IsDrawByRule(const SearchBlock* block, int ply, Color side) {
-  const int rule50 = block->ply_state[ply].rule50_count;
+  const int rule50 = block->plies.ply_state[ply].rule50_count;
   if (rule50 > 99) return 1;
   // Only the positions since the last irreversible move can repeat; the newest first.
   const uint64_t key = block->position.hash_key;
-  const uint64_t* keys = block->repetition_keys[side];
-  const int count = block->repetition_count[side];
+  const uint64_t* keys = block->repetition.repetition_keys[side];
+  const int count = block->repetition.repetition_count[side];
   int look = (rule50 + 1) / 2;
   if (look > count) look = count;
   for (int i = count - 1; i >= count - look; i--)
@@ -24,7 +24,7 @@ int IsDrawByRule(const SearchBlock* block, int ply, Color side) {
 
 // True while nothing stops this block's search.
 static inline bool Stopped(const SearchBlock* block) {
-  return stop_search.load(std::memory_order_relaxed) || block->stop_requested.load(std::memory_order_relaxed);
+  return stop_search.load(std::memory_order_relaxed) || block->split.stop_requested.load(std::memory_order_relaxed);
 }
 
 // A pawn advance whose path holds no enemy pawn.
@@ -37,27 +37,27 @@ static inline bool IsPassedPawnPush(const SearchBlock* block, MoveWord move, Col
 // whether the side to move after the move made at ply is in check.
 int DecideDepthAdjustment(SearchBlock* block, Color side, int ply, int depth) {
   if (IsInCheck(block, side ^ 1)) {
-    block->check_at_ply[ply + 1] = 1;
-    block->check_extension_count++;
+    block->plies.check_at_ply[ply + 1] = 1;
+    block->stats.check_extension_count++;
     return check_extension_plies;
   }
-  block->check_at_ply[ply + 1] = 0;
-  if (block->move_phase[ply] != PickRemaining) return 0;
-  block->reductions_tried++;
-  const MoveWord move = block->current_move[ply];
-  if (depth - lmr_plies - 1 < lmr_min_remaining || block->check_at_ply[ply] || IsCaptureOrPromotion(move) ||
+  block->plies.check_at_ply[ply + 1] = 0;
+  if (block->plies.move_phase[ply] != PickRemaining) return 0;
+  block->stats.reductions_tried++;
+  const MoveWord move = block->plies.current_move[ply];
+  if (depth - lmr_plies - 1 < lmr_min_remaining || block->plies.check_at_ply[ply] || IsCaptureOrPromotion(move) ||
       IsPassedPawnPush(block, move, side))
     return 0;
-  block->reductions_made++;
+  block->stats.reductions_made++;
   return -lmr_plies;
 }
 
 int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, int ply, int do_null) {
   Position& p = block->position;
   const Color other = side ^ 1;
-  block->node_count++;
+  block->stats.node_count++;
 
-  if (block->owner_thread == 0 && --time_check_countdown <= 0) {
+  if (block->split.owner_thread == 0 && --time_check_countdown <= 0) {
     time_check_countdown = iterate.time_check_interval;
     if (RunThreadZeroChecks(block, ply, 0)) return 0;
   }
@@ -88,12 +88,12 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
   }
 
   if (ply <= iterate.iteration && p.TotalAllPieces <= iterate.tb_search_men &&
-      block->ply_state[ply].castle_status[0] + block->ply_state[ply].castle_status[1] == 0 &&
-      (ply < 3 || IsCaptureOrPromotion(block->current_move[ply - 1]))) {
-    block->tb_probe_count++;
+      block->plies.ply_state[ply].castle_status[0] + block->plies.ply_state[ply].castle_status[1] == 0 &&
+      (ply < 3 || IsCaptureOrPromotion(block->plies.current_move[ply - 1]))) {
+    block->stats.tb_probe_count++;
     int s;
     if (ProbeTablebaseScore(block, ply, side, &s)) {
-      block->tb_hit_count++;
+      block->stats.tb_hit_count++;
       if (s > MateThreshold) s -= ply - 1;
       else if (s < -MateThreshold) s += ply;
       else if (s == 0) {
@@ -108,16 +108,16 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
     }
   }
 
-  block->check_at_ply[ply + 1] = 0;
+  block->plies.check_at_ply[ply + 1] = 0;
   const int entry_alpha = alpha;
-  block->move_list_end[ply] = block->move_list_end[ply - 1];
+  block->moves.move_list_end[ply] = block->moves.move_list_end[ply - 1];
 
   const int pieces = p.material_counts[side][0];
-  if (do_null && beta == alpha + 1 && !block->check_at_ply[ply] && pieces && (pieces > 9 || depth < 7)) {
-    block->current_move[ply] = 0;
-    block->move_phase[ply] = 0;
-    PlyState& next = block->ply_state[ply + 1];
-    next = block->ply_state[ply];
+  if (do_null && beta == alpha + 1 && !block->plies.check_at_ply[ply] && pieces && (pieces > 9 || depth < 7)) {
+    block->plies.current_move[ply] = 0;
+    block->plies.move_phase[ply] = 0;
+    PlyState& next = block->plies.ply_state[ply + 1];
+    next = block->plies.ply_state[ply];
     next.rule50_count = 0;
     const uint64_t saved_key = p.hash_key;
     if (next.enpassant_target) {
@@ -135,14 +135,14 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
     }
   }
 
-  block->next_status[ply].phase = PickTableMove;
+  block->moves.next_status[ply].phase = PickTableMove;
 
-  if (!block->table_move[ply] && do_null && depth >= 3) {
+  if (!block->plies.table_move[ply] && do_null && depth >= 3) {
     const bool odd = ply & 1;
     const int root_low = odd ? iterate.window_low : -iterate.window_high;
     const int root_high = odd ? iterate.window_high : -iterate.window_low;
     if (alpha == root_low && beta == root_high) {
-      block->current_move[ply] = 0;
+      block->plies.current_move[ply] = 0;
       int v = depth - 2 > 0 ? ExploreNode(block, alpha, beta, side, depth - 2, ply, 1)
                             : ExploreCapturesAndChecks(block, alpha, beta, side, ply);
       if (Stopped(block)) return 0;
@@ -152,26 +152,26 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
         if (Stopped(block)) return 0;
       }
       if (v >= beta) {
-        block->table_move[ply] = block->current_move[ply];
-      } else if (block->variations[ply - 1].pathl >= ply) {
-        block->table_move[ply] = block->variations[ply - 1].line_moves[ply];
+        block->plies.table_move[ply] = block->plies.current_move[ply];
+      } else if (block->lines.variations[ply - 1].pathl >= ply) {
+        block->plies.table_move[ply] = block->lines.variations[ply - 1].line_moves[ply];
       }
-      block->move_list_end[ply] = block->move_list_end[ply - 1];
-      block->next_status[ply].phase = PickTableMove;
+      block->moves.move_list_end[ply] = block->moves.move_list_end[ply - 1];
+      block->moves.next_status[ply].phase = PickTableMove;
     }
   }
 
   int moves_searched = 0;
   int bound = beta;
-  const bool in_check = block->check_at_ply[ply];
+  const bool in_check = block->plies.check_at_ply[ply];
   for (;;) {
     const int phase = in_check ? SelectEvasion(block, ply, side) : SelectMove(block, ply, side);
-    block->move_phase[ply] = static_cast<int8_t>(phase);
+    block->plies.move_phase[ply] = static_cast<int8_t>(phase);
     if (phase == PickNone) break;
-    const MoveWord move = block->current_move[ply];
+    const MoveWord move = block->plies.current_move[ply];
     ApplyMove(block, ply, move, side);
     if (!in_check && IsInCheck(block, side)) {
-      block->node_count++;
+      block->stats.node_count++;
       RetractMove(block, ply, move, side);
       continue;
     }
@@ -179,7 +179,7 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
     const int e = DecideDepthAdjustment(block, side, ply, depth);
     int n = depth + e - 1;
 
-    if (moves_searched > 0 && e <= 0 && !in_check && !block->check_at_ply[ply + 1] && alpha < 32268 &&
+    if (moves_searched > 0 && e <= 0 && !in_check && !block->plies.check_at_ply[ply + 1] && alpha < 32268 &&
         alpha > -32268 && depth < 5) {
       const int m = MaterialOf(block, side);
       if (depth == 2 && m + frontier_margin <= alpha) n = 0;
@@ -209,14 +209,14 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
         alpha = v;
       }
       if (v >= beta) {
-        if (!IsCaptureOrPromotion(move) && block->killer_moves[ply][0] != move) {
-          block->killer_moves[ply][1] = block->killer_moves[ply][0];
-          block->killer_moves[ply][0] = move;
+        if (!IsCaptureOrPromotion(move) && block->lines.killer_moves[ply][0] != move) {
+          block->lines.killer_moves[ply][1] = block->lines.killer_moves[ply][0];
+          block->lines.killer_moves[ply][0] = move;
         }
         RetractMove(block, ply, move, side);
         StoreTransposition(block, ply, depth, side, BoundLower, v, move);
-        block->cutoff_count++;
-        if (moves_searched == 0) block->first_move_cutoffs++;
+        block->stats.cutoff_count++;
+        if (moves_searched == 0) block->stats.first_move_cutoffs++;
         return v;
       }
     }
@@ -227,19 +227,19 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
 
     // The rest of the moves may go to idle threads once the first has been searched.
     if (idle_threads.load(std::memory_order_relaxed) > 0 && SplitDepthAllows(depth, ply)) {
-      block->split_alpha = block->split_value = alpha;
-      block->split_beta = beta;
-      block->split_side = side;
-      block->split_depth = depth;
-      block->split_ply = ply;
+      block->split.split_alpha = block->split.split_value = alpha;
+      block->split.split_beta = beta;
+      block->split.split_side = side;
+      block->split.split_depth = depth;
+      block->split.split_ply = ply;
       if (SplitAtNode(block)) {
         if (Stopped(block)) return 0;
-        if (block->owner_thread == 0) PollInputDuringSearch(ply);
-        const int v = block->split_result;
+        if (block->split.owner_thread == 0) PollInputDuringSearch(ply);
+        const int v = block->split.split_result;
         if (v > alpha && v >= beta) {
-          RecordKiller(block, ply, block->current_move[ply]);
+          RecordKiller(block, ply, block->plies.current_move[ply]);
           RecordTransposition(block, ply, depth, side, BoundLower, v);
-          block->cutoff_count++;
+          block->stats.cutoff_count++;
           return v;
         }
         if (v > alpha) alpha = v;
@@ -258,7 +258,7 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
     return alpha;
   }
   BackUpLine(block, ply);
-  const PrincipalVariation& line = block->variations[ply];
+  const PrincipalVariation& line = block->lines.variations[ply];
   const MoveWord best = line.pathl >= ply ? line.line_moves[ply] : 0;
   if (best) RecordKiller(block, ply, best);
   StoreTransposition(block, ply, depth, side, BoundExact, alpha, best);

@@ -32,8 +32,8 @@ int VerifyPvMove(SearchBlock* block, int ply, Color side, MoveWord move);
 // Helpers shared by the node kinds.
 // The line of the parent ends with the move that led here.
 inline void SaveEmptyLine(SearchBlock* block, int ply, int origin, int iteration) {
-  PrincipalVariation& line = block->variations[ply - 1];
-  line.line_moves[ply - 1] = block->current_move[ply - 1];
+  PrincipalVariation& line = block->lines.variations[ply - 1];
+  line.line_moves[ply - 1] = block->plies.current_move[ply - 1];
   line.pathl = static_cast<uint8_t>(ply - 1);
   line.path_origin = static_cast<uint8_t>(origin);
   line.path_iteration = static_cast<uint8_t>(iteration);
@@ -41,13 +41,13 @@ inline void SaveEmptyLine(SearchBlock* block, int ply, int origin, int iteration
 
 // The best line found from ply on becomes the parent's, behind the move that led here.
 inline void BackUpLine(SearchBlock* block, int ply) {
-  PrincipalVariation& parent = block->variations[ply - 1];
-  const PrincipalVariation& child = block->variations[ply];
+  PrincipalVariation& parent = block->lines.variations[ply - 1];
+  const PrincipalVariation& child = block->lines.variations[ply];
   for (int i = ply; i <= child.pathl; i++) parent.line_moves[i] = child.line_moves[i];
   parent.pathl = child.pathl;
   parent.path_origin = child.path_origin;
   parent.path_iteration = child.path_iteration;
-  parent.line_moves[ply - 1] = block->current_move[ply - 1];
+  parent.line_moves[ply - 1] = block->plies.current_move[ply - 1];
 }
 
 // Material from side's point of view.

@@ -27,11 +27,11 @@ void SortByKeys(MoveWord* list, int32_t* keys, int count) {
 
 // Next non-zero entry of the ply's list from the cursor on, or 0.
 inline MoveWord TakeRemaining(SearchBlock* block, int ply) {
-  MoveSelectionState& state = block->next_status[ply];
-  const int end = block->move_list_end[ply];
+  MoveSelectionState& state = block->moves.next_status[ply];
+  const int end = block->moves.move_list_end[ply];
   while (state.next_move < end) {
-    MoveWord move = block->move_pool[state.next_move];
-    block->move_pool[state.next_move++] = 0;
+    MoveWord move = block->moves.move_pool[state.next_move];
+    block->moves.move_pool[state.next_move++] = 0;
     if (move) return move;
   }
   return 0;
@@ -39,39 +39,39 @@ inline MoveWord TakeRemaining(SearchBlock* block, int ply) {
 
 // A killer other than the table move that is playable here becomes the current move.
 inline bool TakeKiller(SearchBlock* block, int ply, Color side, int slot) {
-  const MoveWord killer = block->killer_moves[ply][slot];
-  if (killer == block->table_move[ply] || !VerifyStoredMove(block, ply, side, killer)) return false;
-  block->current_move[ply] = killer;
+  const MoveWord killer = block->lines.killer_moves[ply][slot];
+  if (killer == block->plies.table_move[ply] || !VerifyStoredMove(block, ply, side, killer)) return false;
+  block->plies.current_move[ply] = killer;
   return true;
 }
 
 }  // namespace
 
 int SelectMove(SearchBlock* block, int ply, Color side) {
-  MoveSelectionState& state = block->next_status[ply];
-  MoveWord* pool = block->move_pool;
+  MoveSelectionState& state = block->moves.next_status[ply];
+  MoveWord* pool = block->moves.move_pool;
   switch (state.phase) {
     case PickTableMove:
       state.phase = PickGenerateCaptures;
-      if (block->table_move[ply] && VerifyStoredMove(block, ply, side, block->table_move[ply])) {
-        block->current_move[ply] = block->table_move[ply];
+      if (block->plies.table_move[ply] && VerifyStoredMove(block, ply, side, block->plies.table_move[ply])) {
+        block->plies.current_move[ply] = block->plies.table_move[ply];
         return PickTableMove;
       }
       [[fallthrough]];
     case PickGenerateCaptures: {
       state.phase = PickGoodCaptures;
-      const int start = block->move_list_end[ply - 1];
+      const int start = block->moves.move_list_end[ply - 1];
       MoveWord* end = CollectCaptures(block, ply, side, pool + start);
       const int count = static_cast<int>(end - (pool + start));
-      block->move_list_end[ply] = start + count;
+      block->moves.move_list_end[ply] = start + count;
       state.good_captures = 0;
-      int32_t* keys = block->order_keys;
+      int32_t* keys = block->moves.order_keys;
       for (int i = 0; i < count; i++) {
         MoveWord move = pool[start + i];
-        if (move == block->table_move[ply]) {
+        if (move == block->plies.table_move[ply]) {
           keys[i] = kTableMoveKey;
           pool[start + i] = 0;
-          block->table_move[ply] = 0;
+          block->plies.table_move[ply] = 0;
           continue;
         }
         const int mover = Value(MovePiece(move)), taken = Value(MoveCaptured(move));
@@ -94,7 +94,7 @@ int SelectMove(SearchBlock* block, int ply, Color side) {
       [[fallthrough]];
     case PickGoodCaptures:
       if (state.good_captures > 0) {
-        block->current_move[ply] = pool[state.next_move];
+        block->plies.current_move[ply] = pool[state.next_move];
         pool[state.next_move++] = 0;
         if (--state.good_captures == 0) state.phase = PickFirstKiller;
         return PickGoodCaptures;
@@ -110,16 +110,16 @@ int SelectMove(SearchBlock* block, int ply, Color side) {
       if (TakeKiller(block, ply, side, 1)) return PickSecondKiller;
       [[fallthrough]];
     case PickGenerateQuiet: {
-      MoveWord* end = CollectQuietMoves(block, ply, side, pool + block->move_list_end[ply]);
-      block->move_list_end[ply] = static_cast<int>(end - pool);
+      MoveWord* end = CollectQuietMoves(block, ply, side, pool + block->moves.move_list_end[ply]);
+      block->moves.move_list_end[ply] = static_cast<int>(end - pool);
       state.phase = PickRemaining;
-      state.next_move = block->move_list_end[ply - 1];
+      state.next_move = block->moves.move_list_end[ply - 1];
     }
       [[fallthrough]];
     case PickRemaining: {
       MoveWord move = TakeRemaining(block, ply);
       if (!move) return PickNone;
-      block->current_move[ply] = move;
+      block->plies.current_move[ply] = move;
       return PickRemaining;
     }
     default:
@@ -129,17 +129,17 @@ int SelectMove(SearchBlock* block, int ply, Color side) {
 }
 
 int SelectEvasion(SearchBlock* block, int ply, Color side) {
-  MoveSelectionState& state = block->next_status[ply];
-  MoveWord* pool = block->move_pool;
+  MoveSelectionState& state = block->moves.next_status[ply];
+  MoveWord* pool = block->moves.move_pool;
   switch (state.phase) {
     case PickTableMove: {
-      const int start = block->move_list_end[ply - 1];
+      const int start = block->moves.move_list_end[ply - 1];
       MoveWord* end = CollectEvasions(block, ply, side, pool + start);
-      block->move_list_end[ply] = static_cast<int>(end - pool);
-      if (block->table_move[ply]) {
+      block->moves.move_list_end[ply] = static_cast<int>(end - pool);
+      if (block->plies.table_move[ply]) {
         state.phase = PickSortEvasions;
-        if (VerifyStoredMove(block, ply, side, block->table_move[ply])) {
-          block->current_move[ply] = block->table_move[ply];
+        if (VerifyStoredMove(block, ply, side, block->plies.table_move[ply])) {
+          block->plies.current_move[ply] = block->plies.table_move[ply];
           return PickTableMove;
         }
       }
@@ -147,12 +147,12 @@ int SelectEvasion(SearchBlock* block, int ply, Color side) {
       [[fallthrough]];
     case PickSortEvasions: {
       state.phase = PickRemaining;
-      const int start = block->move_list_end[ply - 1];
-      const int count = block->move_list_end[ply] - start;
-      int32_t* keys = block->order_keys;
+      const int start = block->moves.move_list_end[ply - 1];
+      const int count = block->moves.move_list_end[ply] - start;
+      int32_t* keys = block->moves.order_keys;
       for (int i = 0; i < count; i++) {
         MoveWord move = pool[start + i];
-        if (move == block->table_move[ply]) {
+        if (move == block->plies.table_move[ply]) {
           keys[i] = kTableMoveKey;
           pool[start + i] = 0;
           continue;
@@ -172,7 +172,7 @@ int SelectEvasion(SearchBlock* block, int ply, Color side) {
     case PickRemaining: {
       MoveWord move = TakeRemaining(block, ply);
       if (!move) return PickNone;
-      block->current_move[ply] = move;
+      block->plies.current_move[ply] = move;
       return PickRemaining;
     }
     default:
@@ -183,8 +183,8 @@ int SelectEvasion(SearchBlock* block, int ply, Color side) {
 
 void RecordKiller(SearchBlock* block, int ply, MoveWord move) {
   if (IsCaptureOrPromotion(move)) return;
-  if (block->killer_moves[ply][0] != move) {
-    block->killer_moves[ply][1] = block->killer_moves[ply][0];
-    block->killer_moves[ply][0] = move;
+  if (block->lines.killer_moves[ply][0] != move) {
+    block->lines.killer_moves[ply][1] = block->lines.killer_moves[ply][0];
+    block->lines.killer_moves[ply][0] = move;
   }
 }

@@ -142,7 +142,7 @@ void ComputeMoveBudget(int kind, int announce) {
 
 int CheckTimeBudget(SearchBlock* block, int soft_stop) {
   const int32_t elapsed = static_cast<int32_t>(read_centiseconds() - move_budget.search_started_at);
-  if (search_limits.node_limit && block->node_count >= search_limits.node_limit) return 1;
+  if (search_limits.node_limit && block->stats.node_count >= search_limits.node_limit) return 1;
   if (root_candidate_count == 1 && !annotation_running && !book_search_active && !driver.searching_ponder &&
       iterate.iteration >= 5)
     return 1;
@@ -154,17 +154,17 @@ int CheckTimeBudget(SearchBlock* block, int soft_stop) {
   if (taken == 1) soft_stop = 1;
   if (iterate.iteration < 3) return 0;
 
-  if (block->node_count > search_limits.noise_nodes && (verbosity_mask & MessageMoves) &&
+  if (block->stats.node_count > search_limits.noise_nodes && (verbosity_mask & MessageMoves) &&
       elapsed > iterate.next_progress_time) {
     char line[192];
     int n = std::snprintf(line, sizeof line, "               %2i   %s%7s%s  ", iterate.iteration,
-                          FormatTimeColumn(ShownTime(elapsed)), block->root_progress_text,
+                          FormatTimeColumn(ShownTime(elapsed)), block->root.root_progress_text,
                           driver.searching_ponder ? "?" : "*");
     if ((verbosity_mask & MessageMoveNumbers) && (verbosity_mask & MessageMoves)) {
       n += std::snprintf(line + n, sizeof line - n, "%d. ", game.current_move_number);
       if (iterate.root_side == black) n += std::snprintf(line + n, sizeof line - n, "... ");
     }
-    std::snprintf(line + n, sizeof line - n, "%s(%snps)             \r", block->root_move_san,
+    std::snprintf(line + n, sizeof line - n, "%s(%snps)             \r", block->root.root_move_san,
                   FormatCount(static_cast<uint32_t>(std::max(iterate.measured_nps, 0))));
     AcquireSpinLock(output_lock);
     PrintDirect("%s", line);

@@ -5,8 +5,8 @@
 uint64_t perft_count = 0;
 
 void CountPerftLeaves(SearchBlock* block, int ply, int depth, Color side) {
-  MoveWord* pool = block->move_pool;
-  const int start = block->move_list_end[ply - 1];
+  MoveWord* pool = block->moves.move_pool;
+  const int start = block->moves.move_list_end[ply - 1];
   // Never run the pool past its end; a position this deep cannot be counted in any case.
   if (start > kMovePoolSize - kMaxMovesPerPosition) return;
   MoveWord* first = pool + start;
@@ -14,7 +14,7 @@ void CountPerftLeaves(SearchBlock* block, int ply, int depth, Color side) {
   for (MoveWord* m = first; m < end; m++)
     if (MoveCaptured(*m) == king) return;  // the previous move left its king in check
   end = CollectQuietMoves(block, ply, side, end);
-  block->move_list_end[ply] = static_cast<int>(end - pool);
+  block->moves.move_list_end[ply] = static_cast<int>(end - pool);
   const Color other = side ^ 1;
   for (MoveWord* m = first; m < end; m++) {
     ApplyMove(block, ply, *m, side);

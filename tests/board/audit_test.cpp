@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "driver/state.h"
 #include "support/fen_setup.h"
 
@@ -61,10 +62,10 @@ TEST_F(AuditTest, MateTestCopesWithCrowdedPositions) {
   SetBoardQuietly("k2QBR2/Q5Q1/4Q3/7Q/1Q6/4Q1Q1/1KQ5/R4QNB b - -");
   EXPECT_EQ(PositionText(), "k2QBR2/Q5Q1/4Q3/7Q/1Q6/4Q1Q1/1KQ5/R4QNB b  - -");
   SearchBlock* block = RootBlock();
-  block->ply_state[1] = block->ply_state[0];
-  MoveWord* end = CollectCaptures(block, 1, white, block->move_pool);
+  block->plies.ply_state[1] = block->plies.ply_state[0];
+  MoveWord* end = CollectCaptures(block, 1, white, block->moves.move_pool);
   end = CollectQuietMoves(block, 1, white, end);
-  EXPECT_GT(end - block->move_pool, 200);
+  EXPECT_GT(end - block->moves.move_pool, 200);
   EXPECT_EQ(DetectMateOrStalemate(white), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "driver/state.h"
 #include "support/fen_setup.h"
 #include "support/shared_data.h"
@@ -151,8 +152,8 @@ TEST_F(FenTest, UnusableRightsAndTargetsAreDropped) {
   }
   ResetGameForTest();
   SetBoardQuietly("r3k2r/8/8/8/8/8/8/R2K3R w KQkq -");
-  EXPECT_EQ(RootBlock()->ply_state[0].castle_status[white], 0);
-  EXPECT_EQ(RootBlock()->ply_state[0].castle_status[black], 3);
+  EXPECT_EQ(RootBlock()->plies.ply_state[0].castle_status[white], 0);
+  EXPECT_EQ(RootBlock()->plies.ply_state[0].castle_status[black], 3);
 }
 
 TEST_F(FenTest, SetBoardKeepsThePositionAsStartAndResetsTheGame) {
@@ -163,9 +164,9 @@ TEST_F(FenTest, SetBoardKeepsThePositionAsStartAndResetsTheGame) {
   game.engine_moves_since_book = 9;
   prior_pv.pathl = 7;
   prior_pv.path_iteration = 3;
-  RootBlock()->killer_moves[3][1] = 99;
-  RootBlock()->repetition_keys[white][2] = 42;
-  RootBlock()->repetition_count[white] = 4;
+  RootBlock()->lines.killer_moves[3][1] = 99;
+  RootBlock()->repetition.repetition_keys[white][2] = 42;
+  RootBlock()->repetition.repetition_count[white] = 4;
   EXPECT_EQ(SetBoardCaptured("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -"), "");
   EXPECT_EQ(game.side_to_move, black);
   EXPECT_EQ(game.current_move_number, 1);
@@ -175,9 +176,9 @@ TEST_F(FenTest, SetBoardKeepsThePositionAsStartAndResetsTheGame) {
   EXPECT_EQ(game.engine_moves_since_book, 0);
   EXPECT_EQ(prior_pv.pathl, 0);
   EXPECT_EQ(prior_pv.path_iteration, 0);
-  EXPECT_EQ(RootBlock()->killer_moves[3][1], 0u);
-  EXPECT_EQ(RootBlock()->repetition_keys[white][2], 0u);
-  EXPECT_EQ(RootBlock()->repetition_count[white], 0);
+  EXPECT_EQ(RootBlock()->lines.killer_moves[3][1], 0u);
+  EXPECT_EQ(RootBlock()->repetition.repetition_keys[white][2], 0u);
+  EXPECT_EQ(RootBlock()->repetition.repetition_count[white], 0);
   EXPECT_STREQ(game.initial_fen, "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -");
 
   // The saved text is the start position from now on.
@@ -274,21 +275,21 @@ TEST_F(FenTest, SetboardSaveposRoundTripOnTestSuites) {
 
 void ExpectSameState(const SearchBlock* a_block, const Position& a, const PlyState& a_state, const char* what) {
   EXPECT_EQ(std::memcmp(&a, &a_block->position, sizeof(Position)), 0) << what;
-  EXPECT_EQ(a_state.enpassant_target, a_block->ply_state[0].enpassant_target) << what;
-  EXPECT_EQ(a_state.castle_status[white], a_block->ply_state[0].castle_status[white]) << what;
-  EXPECT_EQ(a_state.castle_status[black], a_block->ply_state[0].castle_status[black]) << what;
+  EXPECT_EQ(a_state.enpassant_target, a_block->plies.ply_state[0].enpassant_target) << what;
+  EXPECT_EQ(a_state.castle_status[white], a_block->plies.ply_state[0].castle_status[white]) << what;
+  EXPECT_EQ(a_state.castle_status[black], a_block->plies.ply_state[0].castle_status[black]) << what;
 }
 
 TEST_F(FenTest, FlipMirrorsRanksColoursRightsAndTarget) {
   SearchBlock* block = RootBlock();
   SetBoardQuietly("r3k2r/pp3ppp/8/3pP3/8/8/PPP2PPP/R3K2R w Kq d6");
   const Position original = block->position;
-  const PlyState original_state = block->ply_state[0];
+  const PlyState original_state = block->plies.ply_state[0];
 
   FlipPosition(block);
   EXPECT_EQ(game.side_to_move, black);
   const Position flipped = block->position;
-  const PlyState flipped_state = block->ply_state[0];
+  const PlyState flipped_state = block->plies.ply_state[0];
   EXPECT_EQ(PositionText(), "r3k2r/ppp2ppp/8/8/3Pp3/8/PP3PPP/R3K2R b Qk d3");
   // The mirrored position is exactly what setting it up from text gives.
   SetBoardQuietly("r3k2r/ppp2ppp/8/8/3Pp3/8/PP3PPP/R3K2R b Qk d3");
@@ -303,11 +304,11 @@ TEST_F(FenTest, FlopMirrorsFilesAndTargetButKeepsRights) {
   SearchBlock* block = RootBlock();
   SetBoardQuietly("4k3/1p6/8/3pP3/8/8/5PP1/4K3 w - d6");
   const Position original = block->position;
-  const PlyState original_state = block->ply_state[0];
+  const PlyState original_state = block->plies.ply_state[0];
   FlopPosition(block);
   EXPECT_EQ(game.side_to_move, white);
   const Position flopped = block->position;
-  const PlyState flopped_state = block->ply_state[0];
+  const PlyState flopped_state = block->plies.ply_state[0];
   SetBoardQuietly("3k4/6p1/8/3Pp3/8/8/1PP5/3K4 w - e6");
   ExpectSameState(block, flopped, flopped_state, "flop");
   FlopPosition(block);
@@ -316,8 +317,8 @@ TEST_F(FenTest, FlopMirrorsFilesAndTargetButKeepsRights) {
   // Rights stay even though the rooks have left their home squares.
   SetBoardQuietly("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
   FlopPosition(block);
-  EXPECT_EQ(block->ply_state[0].castle_status[white], 3);
-  EXPECT_EQ(block->ply_state[0].castle_status[black], 3);
+  EXPECT_EQ(block->plies.ply_state[0].castle_status[white], 3);
+  EXPECT_EQ(block->plies.ply_state[0].castle_status[black], 3);
   EXPECT_EQ(block->position.board[H1], CodeOf(white, rook));
   EXPECT_EQ(block->position.board[D1], CodeOf(white, king));
   FlopPosition(block);

@@ -102,12 +102,12 @@ struct TreeWalker {
     std::vector<MoveWord> moves = Generate(block, ply, side, false);
     for (MoveWord m : moves) {
       Position before = block->position;
-      PlyState state_before = block->ply_state[ply];
-      int counts[2] = {block->repetition_count[0], block->repetition_count[1]};
+      PlyState state_before = block->plies.ply_state[ply];
+      int counts[2] = {block->repetition.repetition_count[0], block->repetition.repetition_count[1]};
       ApplyMove(block, ply, m, side);
       ASSERT_TRUE(SamePosition(block->position, RebuiltFromScratch(block, ply + 1)))
           << "incremental state differs after move " << m;
-      ASSERT_EQ(block->repetition_count[side], counts[side] + 1);
+      ASSERT_EQ(block->repetition.repetition_count[side], counts[side] + 1);
       if (!IsInCheck(block, side)) {
         if (depth > 1) Walk(ply + 1, depth - 1, side ^ 1);
         else CheckGenerators(ply + 1, side ^ 1);
@@ -115,9 +115,9 @@ struct TreeWalker {
       if (::testing::Test::HasFatalFailure()) return;
       RetractMove(block, ply, m, side);
       ASSERT_TRUE(SamePosition(block->position, before)) << "take back did not restore after move " << m;
-      ASSERT_EQ(std::memcmp(&block->ply_state[ply], &state_before, sizeof state_before), 0);
-      ASSERT_EQ(block->repetition_count[0], counts[0]);
-      ASSERT_EQ(block->repetition_count[1], counts[1]);
+      ASSERT_EQ(std::memcmp(&block->plies.ply_state[ply], &state_before, sizeof state_before), 0);
+      ASSERT_EQ(block->repetition.repetition_count[0], counts[0]);
+      ASSERT_EQ(block->repetition.repetition_count[1], counts[1]);
     }
   }
 };

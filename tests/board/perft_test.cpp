@@ -22,8 +22,8 @@ const PerftCase kPerftCases[] = {
 };
 
 uint64_t Perft(SearchBlock* block, Color side, int depth) {
-  block->ply_state[1] = block->ply_state[0];
-  block->move_list_end[0] = 0;
+  block->plies.ply_state[1] = block->plies.ply_state[0];
+  block->moves.move_list_end[0] = 0;
   perft_count = 0;
   CountPerftLeaves(block, 1, depth, side);
   return perft_count;

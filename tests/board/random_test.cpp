@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "search/records.h"
 
 // Reference values of the fixed key stream.
 TEST(HashKeys, MatchTheFixedStream) {

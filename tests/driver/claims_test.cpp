@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "driver/main_loop.h"
 #include "driver/state.h"
 #include "notation/movetext.h"
@@ -24,7 +25,7 @@ std::string PlayAndClaim(const ClaimCase& c) {
   ResetGameForTest();
   SearchBlock* root = RootBlock();
   if (c.fen) SetBoardQuietly(c.fen);
-  root->ply_state[0].rule50_count = static_cast<uint8_t>(c.rule50_before);
+  root->plies.ply_state[0].rule50_count = static_cast<uint8_t>(c.rule50_before);
   game.engine_move_value = c.engine_move_value;
   side_draw_value[black] = side_draw_value[white] = 0;
   std::string printed;
@@ -81,7 +82,7 @@ TEST(DrawClaims, AfterTheEngineMoveTheClaimNamesIt) {
   SearchBlock* root = RootBlock();
   char text[] = "Nf3";
   MoveWord move = ParseMoveText(root, text, 0, white, 1, 0);
-  root->ply_state[65] = root->ply_state[0];
+  root->plies.ply_state[65] = root->plies.ply_state[0];
   ApplyMove(root, 65, move, white);
   testing::internal::CaptureStdout();
   MakeDrawClaims(root, 66, white, " after my move");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "notation/movetext.h"
 #include "support/fen_setup.h"
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "support/board_fixture.h"
 #include "support/epd_kit.h"
 #include "support/epd_oracles.h"
@@ -26,8 +27,8 @@ std::set<MoveKey> KitMoves() {
 }
 
 std::set<MoveKey> EngineMoves(SearchBlock* block, Color side) {
-  block->move_list_end[0] = 0;
-  MoveWord* first = block->move_pool;
+  block->moves.move_list_end[0] = 0;
+  MoveWord* first = block->moves.move_pool;
   MoveWord* end = CollectQuietMoves(block, 1, side, CollectCaptures(block, 1, side, first));
   std::set<MoveKey> moves;
   for (MoveWord* m = first; m < end; ++m) {
@@ -39,7 +40,7 @@ std::set<MoveKey> EngineMoves(SearchBlock* block, Color side) {
 }
 
 uint64_t EnginePaths(SearchBlock* block, Color side, int depth) {
-  block->move_list_end[0] = 0;
+  block->moves.move_list_end[0] = 0;
   perft_count = 0;
   CountPerftLeaves(block, 1, depth, side);
   return perft_count;

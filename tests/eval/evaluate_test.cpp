@@ -14,7 +14,7 @@ int BlendOfAccumulators() {
   const auto& c = Block()->position.material_counts;
   int phase = c[white][0] + c[black][0];
   if (phase > 62) phase = 62;
-  return ((62 - phase) * Block()->eval_eg + phase * Block()->eval_mg) / 62;
+  return ((62 - phase) * Block()->eval.eval_eg + phase * Block()->eval.eval_mg) / 62;
 }
 
 class EvaluateTest : public testing::Test {
@@ -31,12 +31,12 @@ class EvaluateTest : public testing::Test {
 // Material, imbalance and the mating drive of a pawnless ending, White's view, endgame.
 int PawnlessEndgameScore(const std::string& fen, Color side) {
   eval_test::SetUp(fen);
-  Block()->eval_mg = Block()->eval_eg = 0;
+  Block()->eval.eval_mg = Block()->eval.eval_eg = 0;
   ScoreMaterial(Block(), side);
   const int material = Block()->position.material_evaluation;
   if (material > 0) ScoreLoneKing(Block(), white);
   if (material < 0) ScoreLoneKing(Block(), black);
-  return Block()->eval_eg;
+  return Block()->eval.eval_eg;
 }
 
 TEST_F(EvaluateTest, PawnlessPieceEndings) {
@@ -148,7 +148,7 @@ TEST_F(EvaluateTest, FiftyMoveFade) {
   } cases[] = {{0, 20}, {80, 20}, {81, 20}, {90, 11}, {100, 1}, {101, 0}, {120, 0}};
   for (const Case& c : cases) {
     eval_test::SetUp(fen);
-    Block()->ply_state[0].rule50_count = static_cast<uint8_t>(c.count);
+    Block()->plies.ply_state[0].rule50_count = static_cast<uint8_t>(c.count);
     const int score = eval_test::WhiteScore(white);
     const int blend = BlendOfAccumulators();
     ASSERT_GT(blend, 0);
@@ -217,22 +217,22 @@ TEST_F(EvaluateTest, HelperThreadsDrawOnlyBelowFullSkill) {
   const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   RestoreRandom(saved);
   eval_test::SetUp(fen);
-  Block()->owner_thread = 3;
+  Block()->split.owner_thread = 3;
   const int helper_score = ScorePosition(Block(), 0, white, -99999, 99999);
   EXPECT_EQ(DrawRandom(), first) << "a helper thread at skill 100 leaves the stream alone";
   RestoreRandom(saved);
-  Block()->owner_thread = 0;
+  Block()->split.owner_thread = 0;
   eval_test::SetUp(fen);
   EXPECT_EQ(ScorePosition(Block(), 0, white, -99999, 99999), helper_score) << "the score is the same";
   RestoreRandom(saved);
   const int kept_skill = skill_level;
   skill_level = 50;
-  Block()->owner_thread = 3;
+  Block()->split.owner_thread = 3;
   eval_test::SetUp(fen);
   ScorePosition(Block(), 0, white, -99999, 99999);
   EXPECT_NE(DrawRandom(), first) << "below full skill every thread draws its noise";
   skill_level = kept_skill;
-  Block()->owner_thread = 0;
+  Block()->split.owner_thread = 0;
   RestoreRandom(saved);
 }
 
@@ -240,12 +240,12 @@ TEST_F(EvaluateTest, LazyExitSkipsThePieceTerms) {
   const char* fen = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1";
   eval_test::SetUp(fen);
   const int full = ScorePosition(Block(), 0, white, -99999, 99999);
-  EXPECT_NE(Block()->king_tropism[white] + Block()->king_tropism[black], 0);
+  EXPECT_NE(Block()->eval.king_tropism[white] + Block()->eval.king_tropism[black], 0);
   eval_test::SetUp(fen);
   const int lazy = ScorePosition(Block(), 0, white, 5000, 5001);
   EXPECT_NE(lazy, full);
-  EXPECT_EQ(Block()->king_tropism[white], 0);
-  EXPECT_EQ(Block()->king_tropism[black], 0);
+  EXPECT_EQ(Block()->eval.king_tropism[white], 0);
+  EXPECT_EQ(Block()->eval.king_tropism[black], 0);
   // Without the piece terms the score is the estimate itself; the exit takes a window that
   // the estimate misses by at least the margin.
   const auto& c = Block()->position.material_counts;
@@ -270,9 +270,9 @@ TEST_F(EvaluateTest, StartPositionScoresTheMoveBonus) {
   eval_test::SetUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   EXPECT_EQ(ScorePosition(Block(), 0, white, -99999, 99999), 5);
   EXPECT_EQ(ScorePosition(Block(), 0, black, -99999, 99999), 5);
-  const uint32_t before = Block()->eval_count;
+  const uint32_t before = Block()->stats.eval_count;
   ScorePosition(Block(), 0, white, -99999, 99999);
-  EXPECT_EQ(Block()->eval_count, before + 1);
+  EXPECT_EQ(Block()->stats.eval_count, before + 1);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class PawnStructureTest : public testing::Test {
   eval_test::Delta Scores(const char* fen) {
     eval_test::SetUp(fen);
     eval_test::ComputePawnEntry();
-    return {Block()->pawn_entry.score_mg, Block()->pawn_entry.score_eg};
+    return {Block()->eval.pawn_entry.score_mg, Block()->eval.pawn_entry.score_eg};
   }
   // What one pair term costs or gains in the fen: the score with it minus the score without.
   eval_test::Delta TermShare(const char* fen, int32_t* pair) {
@@ -52,12 +52,12 @@ TEST_F(PawnStructureTest, KingShelterCounts) {
   for (const Case& c : cases) {
     eval_test::SetUp(c.fen);
     eval_test::ComputePawnEntry();
-    EXPECT_EQ(Block()->pawn_entry.shelter_fgh[white], c.fgh) << c.fen;
+    EXPECT_EQ(Block()->eval.pawn_entry.shelter_fgh[white], c.fgh) << c.fen;
   }
   // The mirrored position gives Black the same counts.
   eval_test::SetUp(eval_test::MirrorFen(cases[2].fen));
   eval_test::ComputePawnEntry();
-  EXPECT_EQ(Block()->pawn_entry.shelter_fgh[black], 6);
+  EXPECT_EQ(Block()->eval.pawn_entry.shelter_fgh[black], 6);
 }
 
 TEST_F(PawnStructureTest, ShelterCountsStayWithinTheirByte) {
@@ -65,10 +65,10 @@ TEST_F(PawnStructureTest, ShelterCountsStayWithinTheirByte) {
   for (int& v : king_safe_open_file) v = 200;
   eval_test::SetUp("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
   eval_test::ComputePawnEntry();
-  EXPECT_EQ(Block()->pawn_entry.shelter_fgh[white], 255);
+  EXPECT_EQ(Block()->eval.pawn_entry.shelter_fgh[white], 255);
   for (int& v : king_safe_open_file) v = -9;
   eval_test::ComputePawnEntry();
-  EXPECT_EQ(Block()->pawn_entry.shelter_abc[black], 0);
+  EXPECT_EQ(Block()->eval.pawn_entry.shelter_abc[black], 0);
 }
 
 TEST_F(PawnStructureTest, BackwardPawns) {
@@ -139,7 +139,7 @@ TEST_F(PawnStructureTest, WholeStructureOfACandidate) {
 TEST_F(PawnStructureTest, PassedAndPawnFiles) {
   eval_test::SetUp("4k3/p7/8/8/3P4/8/4P3/4K3 w - - 0 1");
   eval_test::ComputePawnEntry();
-  const PawnHashEntry& entry = Block()->pawn_entry;
+  const PawnHashEntry& entry = Block()->eval.pawn_entry;
   EXPECT_EQ(entry.pawn_files[white], (1 << 3) | (1 << 4));
   EXPECT_EQ(entry.passed_files[white], (1 << 3) | (1 << 4));
   EXPECT_EQ(entry.pawn_files[black], 1);
@@ -247,12 +247,12 @@ TEST_F(PawnCacheTest, EvaluationFillsTheCacheButNotForPawnlessPositions) {
   const int first = ScorePosition(Block(), 0, white, -99999, 99999);
   PawnHashEntry read{};
   ASSERT_EQ(ProbePawnHashTable(Block()->position.pawn_hash_key, &read), 1);
-  EXPECT_EQ(read.score_mg, Block()->pawn_entry.score_mg);
+  EXPECT_EQ(read.score_mg, Block()->eval.pawn_entry.score_mg);
   // A block whose copy is stale gets the entry from the table and scores the same.
   SearchBlock* other = CreateSearchBlock();
   eval_test::SetUp("4k3/pp6/8/8/8/8/5PPP/R3K3 w - - 0 1", other);
   EXPECT_EQ(ScorePosition(other, 0, white, -99999, 99999), first);
-  EXPECT_EQ(other->pawn_entry.key, Block()->position.pawn_hash_key);
+  EXPECT_EQ(other->eval.pawn_entry.key, Block()->position.pawn_hash_key);
   DestroySearchBlock(other);
 }
 

@@ -102,7 +102,7 @@ TEST_F(PieceTermTest, RookBehindPassedPawnOfEitherColour) {
 TEST_F(PieceTermTest, TrojanHorseThreat) {
   const char* fen = "q3r1k1/8/8/8/8/8/5PP1/6K1 w - - 0 1";
   auto kings = [](SearchBlock* block) {
-    block->king_safety_on[black] = 1;
+    block->eval.king_safety_on[black] = 1;
     ScoreKings(block, 0, white);
   };
   const eval_test::Delta quiet = Term(fen, kings);
@@ -115,7 +115,7 @@ TEST_F(PieceTermTest, TrojanHorseThreat) {
   EXPECT_EQ(Term("q3r1k1/8/8/8/8/8/5PP1/6KP w - - 0 1", kings).mg,
             Term("q3r1k1/8/8/8/8/8/5PP1/6KP w - - 0 1", [](SearchBlock* block) {
               trojan_threat = 0;
-              block->king_safety_on[black] = 1;
+              block->eval.king_safety_on[black] = 1;
               ScoreKings(block, 0, white);
               trojan_threat = 1;
             }).mg)
@@ -124,9 +124,9 @@ TEST_F(PieceTermTest, TrojanHorseThreat) {
 
 TEST_F(PieceTermTest, KingSafetyDefectsAndTropism) {
   eval_test::SetUp("4k3/8/8/8/8/8/8/4K3 w KQ - 0 1");
-  PawnHashEntry& entry = Block()->pawn_entry;
+  PawnHashEntry& entry = Block()->eval.pawn_entry;
   entry = PawnHashEntry{};
-  Block()->king_safety_on[black] = 1;
+  Block()->eval.king_safety_on[black] = 1;
   struct Case {
     int rights;
     int tropism;
@@ -138,19 +138,19 @@ TEST_F(PieceTermTest, KingSafetyDefectsAndTropism) {
       {0, 7, 0, 7},    // no rights: the shelter of the king's own wing
   };
   for (const Case& c : cases) {
-    Block()->ply_state[0].castle_status[white] = static_cast<int8_t>(c.rights);
-    Block()->king_tropism[black] = c.tropism;
-    Block()->eval_mg = Block()->eval_eg = 0;
+    Block()->plies.ply_state[0].castle_status[white] = static_cast<int8_t>(c.rights);
+    Block()->eval.king_tropism[black] = c.tropism;
+    Block()->eval.eval_mg = Block()->eval.eval_eg = 0;
     ScoreKings(Block(), 0, white);
-    EXPECT_EQ(Block()->eval_mg, -KingSafetyTable[c.table_row][c.table_column]) << c.rights << " " << c.tropism;
-    EXPECT_EQ(Block()->king_tropism[black], c.table_column);
+    EXPECT_EQ(Block()->eval.eval_mg, -KingSafetyTable[c.table_row][c.table_column]) << c.rights << " " << c.tropism;
+    EXPECT_EQ(Block()->eval.king_tropism[black], c.table_column);
   }
   entry.shelter_def[white] = 9;
-  Block()->ply_state[0].castle_status[white] = 0;
-  Block()->king_tropism[black] = 2;
-  Block()->eval_mg = 0;
+  Block()->plies.ply_state[0].castle_status[white] = 0;
+  Block()->eval.king_tropism[black] = 2;
+  Block()->eval.eval_mg = 0;
   ScoreKings(Block(), 0, white);
-  EXPECT_EQ(Block()->eval_mg, -KingSafetyTable[9][2]);
+  EXPECT_EQ(Block()->eval.eval_mg, -KingSafetyTable[9][2]);
 }
 
 TEST_F(PieceTermTest, DevelopmentPenalties) {
@@ -158,16 +158,16 @@ TEST_F(PieceTermTest, DevelopmentPenalties) {
   // Start position, nothing moved: not castled 20, and both knights at home beside their rooks.
   const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
   eval_test::SetUp(start);
-  Block()->ply_state[2] = Block()->ply_state[1];
+  Block()->plies.ply_state[2] = Block()->plies.ply_state[1];
   EXPECT_EQ(eval_test::TermDelta(development).mg, -20 - 12 - 12);
   // All rights lost in the search without castling, enemy queen on: 20 x 3.
-  Block()->ply_state[2].castle_status[white] = 0;
+  Block()->plies.ply_state[2].castle_status[white] = 0;
   EXPECT_EQ(eval_test::TermDelta(development).mg, -60 - 24);
   // One right lost: half of it.
-  Block()->ply_state[2].castle_status[white] = 1;
+  Block()->plies.ply_state[2].castle_status[white] = 1;
   EXPECT_EQ(eval_test::TermDelta(development).mg, -30 - 24);
   // Castled in the search: nothing for the king.
-  Block()->ply_state[2].castle_status[white] = -2;
+  Block()->plies.ply_state[2].castle_status[white] = -2;
   EXPECT_EQ(eval_test::TermDelta(development).mg, -24);
 }
 

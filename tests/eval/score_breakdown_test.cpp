@@ -65,7 +65,7 @@ TEST_F(ScoreCommandTest, TotalMatchesTheEvaluationFromWhitesSide) {
   const char* fen = "8/5k2/8/3P4/8/8/2K5/8 b - - 0 1";
   const std::string out = Run(fen);
   Color side = eval_test::SetUp(fen);
-  eval_test::Block()->ply_state[1] = eval_test::Block()->ply_state[0];
+  eval_test::Block()->plies.ply_state[1] = eval_test::Block()->plies.ply_state[0];
   const int total = eval_test::WhiteScore(side, 1);
   char expected[64];
   std::snprintf(expected, sizeof expected, "total..........%7.2f\n", total / 100.0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "driver/state.h"
 #include "notation/display.h"
 #include "notation/emit.h"

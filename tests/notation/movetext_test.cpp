@@ -17,7 +17,7 @@ namespace {
 
 std::vector<MoveWord> LegalMoves(SearchBlock* block, Color side) {
   MoveWord list[kMaxMovesPerPosition];
-  block->ply_state[1] = block->ply_state[0];
+  block->plies.ply_state[1] = block->plies.ply_state[0];
   MoveWord* end = CollectCaptures(block, 0, side, list);
   end = CollectQuietMoves(block, 0, side, end);
   std::vector<MoveWord> legal;
@@ -64,7 +64,7 @@ std::string ReferenceSan(SearchBlock* block, MoveWord move, Color side) {
     san += SquareText(to);
   }
   ApplyMove(block, 0, move, side);
-  block->ply_state[0 + 1].rule50_count = block->ply_state[1].rule50_count;
+  block->plies.ply_state[0 + 1].rule50_count = block->plies.ply_state[1].rule50_count;
   bool check = IsInCheck(block, side ^ 1);
   bool any_reply = false;
   if (check) {
@@ -134,7 +134,7 @@ TEST(MoveText, RoundTripOverEveryLegalMove) {
   for (const char* fen : kRoundTripPositions) {
     Color side = test_support::LoadFen(block, fen);
     const Position before = block->position;
-    const PlyState state = block->ply_state[0];
+    const PlyState state = block->plies.ply_state[0];
     std::vector<MoveWord> moves = LegalMoves(block, side);
     ASSERT_FALSE(moves.empty()) << fen;
     for (MoveWord move : moves) {
@@ -154,7 +154,7 @@ TEST(MoveText, RoundTripOverEveryLegalMove) {
       EXPECT_EQ(Parse(block, long_form, side), move) << fen << " " << long_form;
       long_notation = 0;
       EXPECT_TRUE(test_support::SamePosition(block->position, before)) << fen << " " << san;
-      EXPECT_EQ(memcmp(&block->ply_state[0], &state, sizeof state), 0) << fen << " " << san;
+      EXPECT_EQ(memcmp(&block->plies.ply_state[0], &state, sizeof state), 0) << fen << " " << san;
       checked++;
     }
   }
@@ -406,7 +406,7 @@ TEST(MoveText, ReadsAtTheGivenPly) {
   Color side = test_support::LoadFen(block, "4k3/8/8/8/3p4/8/4P3/4K3 w - -");
   MoveWord push = Parse(block, "e4", side);
   ASSERT_NE(push, 0u);
-  block->ply_state[1] = block->ply_state[0];
+  block->plies.ply_state[1] = block->plies.ply_state[0];
   ApplyMove(block, 0, push, side);
   char text[] = "dxe3";
   MoveWord capture = ParseMoveText(block, text, 1, black, 1, 0);

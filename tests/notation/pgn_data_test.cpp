@@ -91,7 +91,7 @@ TEST(PgnData, GamesReadAndWriteBack) {
         MoveWord move = ParseMoveText(block, buffer, 0, side, 1, 0);
         ASSERT_NE(move, 0u) << name << " game " << g + 1 << " ply " << i + 1 << " " << token;
         // Legal: made at the root, the mover's king is safe.
-        block->ply_state[1] = block->ply_state[0];
+        block->plies.ply_state[1] = block->plies.ply_state[0];
         ApplyMove(block, 0, move, side);
         EXPECT_FALSE(IsInCheck(block, side)) << token;
         RetractMove(block, 0, move, side);

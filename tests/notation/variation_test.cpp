@@ -22,7 +22,7 @@ class Variation : public ::testing::Test {
     driver.post_enabled = 0;
     game.current_move_number = 1;
     root_candidate_count = 0;
-    RootBlock()->node_count = 1;  // past a noise level of 0
+    RootBlock()->stats.node_count = 1;  // past a noise level of 0
   }
   void TearDown() override {
     verbosity_mask = 0;
@@ -60,7 +60,7 @@ TEST_F(Variation, QuietBeforeTheNoiseLevelButTextKept) {
   PrincipalVariation line = Line(side, {"e4", "e5", "Nf3"});
   verbosity_mask = MessageVariation;
   search_limits.noise_nodes = 1000000;
-  RootBlock()->node_count = 10;
+  RootBlock()->stats.node_count = 10;
   EXPECT_EQ(Show(5, side, 25, line), "");
   EXPECT_STREQ(last_pv_text, " e4 e5 Nf3");
   search_limits.noise_nodes = 0;

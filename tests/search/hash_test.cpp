@@ -65,9 +65,9 @@ class TranspositionTest : public ::testing::Test {
   }
   ProbeOutcome Probe(uint64_t key, int ply, int depth, int alpha, int beta, Color side = white) {
     block_->position.hash_key = side ? key : ~key;
-    block_->table_move[ply] = 12345;
+    block_->plies.table_move[ply] = 12345;
     int result = ProbeTranspositionTable(block_, ply, depth, side, alpha, beta);
-    return {result, alpha, block_->table_move[ply]};
+    return {result, alpha, block_->plies.table_move[ply]};
   }
   static TranspositionEntry& Slot(int i) { return hash_tables.tt_base[kBucket].entries[i]; }
   static uint64_t SlotKey(int i) { return Slot(i).checked_key ^ Slot(i).data; }
@@ -119,9 +119,9 @@ TEST_F(TranspositionTest, MissesClearTheTableMoveAndTheSideToMoveIsPartOfTheKey)
   block_->position.hash_key = kKeyA;
   StoreTransposition(block_, 1, 5, white, BoundExact, 100, kMoveA);
   int alpha = 0;
-  block_->table_move[1] = 99;
+  block_->plies.table_move[1] = 99;
   EXPECT_EQ(ProbeTranspositionTable(block_, 1, 5, black, alpha, 200), ProbeNoCutoff);
-  EXPECT_EQ(block_->table_move[1], 0u);
+  EXPECT_EQ(block_->plies.table_move[1], 0u);
   EXPECT_EQ(alpha, 0);
   EXPECT_EQ(ProbeTranspositionTable(block_, 1, 5, white, alpha, 200), ProbeExactValue);
   EXPECT_EQ(alpha, 100);
@@ -237,9 +237,9 @@ TEST_F(TranspositionTest, RecordTranspositionStoresTheMoveTheBoundImplies) {
   for (const auto& c : cases) {
     EmptyHashTables();
     block_->position.hash_key = kKeyA;
-    block_->current_move[ply] = kMoveA;
-    block_->variations[ply].line_moves[ply] = kMoveB;
-    block_->variations[ply].pathl = static_cast<uint8_t>(c.pathl);
+    block_->plies.current_move[ply] = kMoveA;
+    block_->lines.variations[ply].line_moves[ply] = kMoveB;
+    block_->lines.variations[ply].pathl = static_cast<uint8_t>(c.pathl);
     RecordTransposition(block_, ply, 3, white, c.bound, 7);
     SCOPED_TRACE(::testing::Message() << "bound " << c.bound << " pathl " << c.pathl);
     EXPECT_EQ(EntryMove(Slot(0).data), c.stored);
@@ -350,9 +350,9 @@ TEST_F(TranspositionTest, ConcurrentStoresNeverYieldAnotherPositionsEntry) {
         block->position.hash_key = key;
         int alpha = -InfiniteScore;
         int result = ProbeTranspositionTable(block, 1, 1, white, alpha, InfiniteScore);
-        if (block->table_move[1] == 0) continue;
+        if (block->plies.table_move[1] == 0) continue;
         hits++;
-        if (result != ProbeExactValue || alpha != value_of(key) || block->table_move[1] != move_of(key)) mismatches++;
+        if (result != ProbeExactValue || alpha != value_of(key) || block->plies.table_move[1] != move_of(key)) mismatches++;
       }
       DestroySearchBlock(block);
     });

@@ -67,7 +67,7 @@ TEST_F(MateSearch, FindsExactMateScoreWithLegalLine) {
         SetPosition(fen);
         const int value = SearchToDepth(side, 2 * n + 1);
         EXPECT_EQ(value, expected);
-        const PrincipalVariation& line = RootBlock()->variations[0];
+        const PrincipalVariation& line = RootBlock()->lines.variations[0];
         ASSERT_TRUE(LineIsLegal(line, side));
         // A line that ends in a table hit may stop short; a searched one runs to the mate.
         if (line.path_origin == 0) EXPECT_EQ(line.pathl, 2 * n - 1);

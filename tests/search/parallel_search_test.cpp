@@ -84,7 +84,7 @@ TEST_P(ThreadSweep, SuiteMatesAreExactAndLinesLegal) {
     EmptyHashTables();
     const Color side = SetPosition(r.fen);
     EXPECT_EQ(SearchToDepth(side, 2 * r.distance + 1), MateValue - 2 * r.distance);
-    EXPECT_TRUE(LineIsLegal(RootBlock()->variations[0], side));
+    EXPECT_TRUE(LineIsLegal(RootBlock()->lines.variations[0], side));
   }
 }
 
@@ -108,7 +108,7 @@ TEST_P(ThreadSweep, OracleMatesAreExactWithTheirWholeLine) {
     EmptyHashTables();
     SetPosition(fen);
     EXPECT_EQ(SearchToDepth(side, 2 * n + 1), MateValue - 2 * n);
-    const PrincipalVariation& line = RootBlock()->variations[0];
+    const PrincipalVariation& line = RootBlock()->lines.variations[0];
     EXPECT_TRUE(LineIsLegal(line, side));
     if (line.path_origin == 0) EXPECT_EQ(line.pathl, 2 * n - 1);
     else EXPECT_LE(line.pathl, 2 * n - 1);
@@ -119,8 +119,8 @@ TEST_P(ThreadSweep, FiftyMoveRuleOutweighsAMate) {
   Color side = SetPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
   EXPECT_EQ(SearchToDepth(side, 3), MateValue - 2);
   side = SetPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
-  RootBlock()->ply_state[0].rule50_count = 99;
-  RootBlock()->ply_state[1].rule50_count = 99;
+  RootBlock()->plies.ply_state[0].rule50_count = 99;
+  RootBlock()->plies.ply_state[1].rule50_count = 99;
   EmptyHashTables();
   EXPECT_EQ(SearchToDepth(side, 3), 1);
 }
@@ -135,12 +135,12 @@ TEST_P(ThreadSweep, DeeperLinesStayLegalAndWorkIsShared) {
     EmptyHashTables();
     const Color side = SetPosition(fen);
     SearchToDepth(side, 7);
-    const PrincipalVariation& line = RootBlock()->variations[0];
+    const PrincipalVariation& line = RootBlock()->lines.variations[0];
     EXPECT_GE(line.pathl, 1);
     EXPECT_TRUE(LineIsLegal(line, side));
     splits += split_count;
     EXPECT_EQ(blocks_in_use, 0) << "every worker block is given back";
-    for (int k = 0; k < kMaxThreads; k++) EXPECT_EQ(RootBlock()->worker_blocks[k], nullptr);
+    for (int k = 0; k < kMaxThreads; k++) EXPECT_EQ(RootBlock()->split.worker_blocks[k], nullptr);
   }
   if (GetParam() > 1) EXPECT_GT(splits, 0) << "idle threads were offered work";
   else EXPECT_EQ(splits, 0) << "no split without a second thread";

@@ -35,7 +35,7 @@ class SplitPoint : public ::testing::Test {
   void TearDown() override {
     thread_limit = 0;
     for (int b = 1; b < kSearchBlockCount; b++)
-      if (search_blocks[b]) search_blocks[b]->in_use = 0;
+      if (search_blocks[b]) search_blocks[b]->split.in_use = 0;
     blocks_in_use = 0;
   }
 
@@ -47,23 +47,23 @@ class SplitPoint : public ::testing::Test {
     std::string text = first_move;
     std::vector<char> move_text(text.begin(), text.end());
     move_text.push_back(0);
-    root->move_list_end[0] = 0;
+    root->moves.move_list_end[0] = 0;
     const MoveWord m = ParseMoveText(root, move_text.data(), 1, side, 1, 0);
-    root->current_move[1] = m;
+    root->plies.current_move[1] = m;
     ApplyMove(root, 1, m, side);
-    root->move_list_end[1] = 0;
-    root->move_list_end[2] = 0;
-    root->next_status[2].phase = PickTableMove;
-    root->table_move[2] = 0;
-    root->check_at_ply[2] = static_cast<int8_t>(IsInCheck(root, side ^ 1));
+    root->moves.move_list_end[1] = 0;
+    root->moves.move_list_end[2] = 0;
+    root->moves.next_status[2].phase = PickTableMove;
+    root->plies.table_move[2] = 0;
+    root->plies.check_at_ply[2] = static_cast<int8_t>(IsInCheck(root, side ^ 1));
     return side ^ 1;
   }
   static void SetSplit(SearchBlock* block, int alpha, int beta, Color side, int depth, int ply) {
-    block->split_alpha = block->split_value = block->split_result = alpha;
-    block->split_beta = beta;
-    block->split_side = side;
-    block->split_depth = depth;
-    block->split_ply = ply;
+    block->split.split_alpha = block->split.split_value = block->split.split_result = alpha;
+    block->split.split_beta = beta;
+    block->split.split_side = side;
+    block->split.split_depth = depth;
+    block->split.split_ply = ply;
   }
 };
 
@@ -84,16 +84,16 @@ TEST_F(SplitPoint, OneThreadAloneFindsTheNodesValue) {
     SetSplit(parent, -MateValue, MateValue, side, depth, 2);
     SearchBlock* w = CloneToWorkerBlock(parent, 0);
     ASSERT_NE(w, nullptr);
-    w->owner_thread = 0;
-    w->parent_block = parent;
-    EXPECT_EQ(w->move_list_end[2], 0) << "the worker's own lists start at its own pool";
+    w->split.owner_thread = 0;
+    w->split.parent_block = parent;
+    EXPECT_EQ(w->moves.move_list_end[2], 0) << "the worker's own lists start at its own pool";
     EXPECT_EQ(w->position.hash_key, parent->position.hash_key);
     const int v = ExploreSplitPoint(w, -MateValue, MateValue, side, depth, 2);
     EXPECT_EQ(v, serial);
     MergeWorkerBlock(parent, w, v);
-    EXPECT_EQ(parent->split_result, serial);
-    EXPECT_EQ(w->in_use, 0);
-    const PrincipalVariation& line = parent->variations[2];
+    EXPECT_EQ(parent->split.split_result, serial);
+    EXPECT_EQ(w->split.in_use, 0);
+    const PrincipalVariation& line = parent->lines.variations[2];
     ASSERT_GE(line.pathl, 2);
     EXPECT_TRUE(VerifyPvMove(parent, 2, side, line.line_moves[2])) << "the merged line starts with a legal move";
   }
@@ -109,7 +109,7 @@ TEST_F(SplitPoint, GroupOfOneIsTheLowestIdleIdEvenTheOwner) {
   side = PrepareNodeAtPly2(kMiddleGame, "Bg5");
   EmptyHashTables();
   SearchBlock* block = RootBlock();
-  block->owner_thread = 0;
+  block->split.owner_thread = 0;
   SetSplit(block, -MateValue, MateValue, side, 2, 2);
   work_slots[0] = block;
   work_slots[1] = nullptr;
@@ -118,29 +118,29 @@ TEST_F(SplitPoint, GroupOfOneIsTheLowestIdleIdEvenTheOwner) {
   idle_threads = 0;
   EXPECT_EQ(SplitAtNode(block), 1);
   smpgroup_limit = 4;
-  EXPECT_EQ(block->split_result, serial);
+  EXPECT_EQ(block->split.split_result, serial);
   EXPECT_EQ(split_count, 1);
   EXPECT_EQ(work_slots[0].load(), block) << "the owner's slot holds its block again";
   EXPECT_EQ(work_slots[1].load(), nullptr);
-  EXPECT_EQ(block->worker_count.load(), 0);
+  EXPECT_EQ(block->split.worker_count.load(), 0);
   EXPECT_EQ(idle_threads.load(), 0);
   EXPECT_EQ(blocks_in_use, 0);
-  for (SearchBlock* w : block->worker_blocks) EXPECT_EQ(w, nullptr);
+  for (SearchBlock* w : block->split.worker_blocks) EXPECT_EQ(w, nullptr);
 }
 
 TEST_F(SplitPoint, NoSplitWithoutAnIdleThreadOrOnAStoppedBlock) {
   const Color side = PrepareNodeAtPly2(kMiddleGame, "Bg5");
   SearchBlock* block = RootBlock();
-  block->owner_thread = 0;
+  block->split.owner_thread = 0;
   SetSplit(block, -MateValue, MateValue, side, 2, 2);
   work_slots[0] = block;
   work_slots[1] = kQuitMarker;
   split_count = 0;
   EXPECT_EQ(SplitAtNode(block), 0) << "every slot is busy or ending";
   work_slots[1] = nullptr;
-  block->stop_requested = 1;
+  block->split.stop_requested = 1;
   EXPECT_EQ(SplitAtNode(block), 0);
-  block->stop_requested = 0;
+  block->split.stop_requested = 0;
   EXPECT_EQ(split_count, 0);
   EXPECT_EQ(work_slots[0].load(), block);
 }
@@ -152,39 +152,39 @@ TEST_F(SplitPoint, FailHighStopsTheOtherBlocksOfTheGroupAndTheirSplitPoints) {
   SearchBlock* mine = CloneToWorkerBlock(parent, 0);
   SearchBlock* sibling = CloneToWorkerBlock(parent, 1);
   ASSERT_TRUE(mine && sibling);
-  mine->owner_thread = 0;
-  sibling->owner_thread = 1;
-  mine->parent_block = sibling->parent_block = parent;
-  parent->worker_blocks[0] = mine;
-  parent->worker_blocks[1] = sibling;
+  mine->split.owner_thread = 0;
+  sibling->split.owner_thread = 1;
+  mine->split.parent_block = sibling->split.parent_block = parent;
+  parent->split.worker_blocks[0] = mine;
+  parent->split.worker_blocks[1] = sibling;
   // The sibling owns a split point of its own further down.
   SearchBlock* nested = CloneToWorkerBlock(parent, 1);
-  sibling->worker_blocks[1] = nested;
+  sibling->split.worker_blocks[1] = nested;
   split_stop_count = 0;
 
   const int v = ExploreSplitPoint(mine, -MateValue, -MateValue + 1, side, 1, 2);
   EXPECT_GE(v, -MateValue + 1);
   // Meanwhile the sibling took the next move; the merged result names the move that failed high.
-  const MoveWord failed = mine->current_move[2];
+  const MoveWord failed = mine->plies.current_move[2];
   ASSERT_NE(SelectMove(parent, 2, side), PickNone);
-  ASSERT_NE(parent->current_move[2], failed);
+  ASSERT_NE(parent->plies.current_move[2], failed);
   MergeWorkerBlock(parent, mine, v);
-  EXPECT_EQ(parent->split_result, v);
-  EXPECT_EQ(parent->current_move[2], failed) << "the cut-off is recorded with its own move";
-  EXPECT_EQ(mine->stop_requested.load(), 0);
-  EXPECT_EQ(sibling->stop_requested.load(), 1);
-  EXPECT_EQ(nested->stop_requested.load(), 1);
+  EXPECT_EQ(parent->split.split_result, v);
+  EXPECT_EQ(parent->plies.current_move[2], failed) << "the cut-off is recorded with its own move";
+  EXPECT_EQ(mine->split.stop_requested.load(), 0);
+  EXPECT_EQ(sibling->split.stop_requested.load(), 1);
+  EXPECT_EQ(nested->split.stop_requested.load(), 1);
   EXPECT_EQ(split_stop_count, 1);
-  for (auto*& w : parent->worker_blocks) w = nullptr;
-  sibling->worker_blocks[1] = nullptr;
+  for (auto*& w : parent->split.worker_blocks) w = nullptr;
+  sibling->split.worker_blocks[1] = nullptr;
 }
 
 TEST_F(SplitPoint, MergeKeepsTheBestFinishedResultAndAllCounts) {
   SetPosition(kMiddleGame);
   SearchBlock* parent = RootBlock();
   SetSplit(parent, 10, 100, white, 5, 3);
-  parent->node_count = 1000;
-  parent->cutoff_count = 7;
+  parent->stats.node_count = 1000;
+  parent->stats.cutoff_count = 7;
   struct Case {
     const char* what;
     uint64_t nodes;
@@ -204,21 +204,21 @@ TEST_F(SplitPoint, MergeKeepsTheBestFinishedResultAndAllCounts) {
     SCOPED_TRACE(c.what);
     SearchBlock* w = CloneToWorkerBlock(parent, 1);
     ASSERT_NE(w, nullptr);
-    w->node_count = c.nodes;
-    w->cutoff_count = 1;
-    w->stop_requested = c.stopped;
-    w->variations[3].pathl = 3;
-    w->variations[3].line_moves[3] = static_cast<MoveWord>(c.value);
-    const MoveWord before = parent->variations[3].line_moves[3];
+    w->stats.node_count = c.nodes;
+    w->stats.cutoff_count = 1;
+    w->split.stop_requested = c.stopped;
+    w->lines.variations[3].pathl = 3;
+    w->lines.variations[3].line_moves[3] = static_cast<MoveWord>(c.value);
+    const MoveWord before = parent->lines.variations[3].line_moves[3];
     MergeWorkerBlock(parent, w, c.value);
     nodes += c.nodes;
-    EXPECT_EQ(parent->split_result, c.expected_result);
-    EXPECT_EQ(parent->node_count, nodes);
-    if (c.expected_result == c.value && c.value == 40) EXPECT_EQ(parent->variations[3].line_moves[3], 40u);
-    else EXPECT_EQ(parent->variations[3].line_moves[3], before) << "the line stays with the value";
-    EXPECT_EQ(w->in_use, 0);
+    EXPECT_EQ(parent->split.split_result, c.expected_result);
+    EXPECT_EQ(parent->stats.node_count, nodes);
+    if (c.expected_result == c.value && c.value == 40) EXPECT_EQ(parent->lines.variations[3].line_moves[3], 40u);
+    else EXPECT_EQ(parent->lines.variations[3].line_moves[3], before) << "the line stays with the value";
+    EXPECT_EQ(w->split.in_use, 0);
   }
-  EXPECT_EQ(parent->cutoff_count, 7u + 5u);
+  EXPECT_EQ(parent->stats.cutoff_count, 7u + 5u);
 }
 
 TEST_F(SplitPoint, ShortBlocksAreBorrowedThenRefusedAndReportedFiveTimes) {
@@ -227,12 +227,12 @@ TEST_F(SplitPoint, ShortBlocksAreBorrowedThenRefusedAndReportedFiveTimes) {
   SetSplit(parent, 0, 1, white, 5, 2);
   verbosity_mask = MessageGeneral;
   block_shortage_count = 0;
-  for (int i = 1; i <= kBlocksPerThread; i++) search_blocks[kBlocksPerThread + i]->in_use = 1;  // thread 1's own
+  for (int i = 1; i <= kBlocksPerThread; i++) search_blocks[kBlocksPerThread + i]->split.in_use = 1;  // thread 1's own
   SearchBlock* borrowed = nullptr;
   EXPECT_EQ(OutputOf([&] { borrowed = CloneToWorkerBlock(parent, 1); }),
             "WARNING.  optimal SMP block cannot be allocated, thread 1\n");
   EXPECT_EQ(borrowed, search_blocks[1]) << "the first free block of any thread";
-  for (int b = 1; b <= 2 * kBlocksPerThread; b++) search_blocks[b]->in_use = 1;
+  for (int b = 1; b <= 2 * kBlocksPerThread; b++) search_blocks[b]->split.in_use = 1;
   SearchBlock* none = borrowed;
   EXPECT_EQ(OutputOf([&] { none = CloneToWorkerBlock(parent, 1); }),
             "WARNING.  optimal SMP block cannot be allocated, thread 1\n"
@@ -297,7 +297,7 @@ TEST_F(SplitPoint, RootCandidatesAreNamedByMoveWhileAnotherThreadReordersThem) {
   SetSplit(RootBlock(), 0, 50, side, 5, 1);
   SearchBlock* y = CloneToWorkerBlock(RootBlock(), 1);
   ASSERT_NE(y, nullptr);
-  y->current_move[1] = best_of_y;
+  y->plies.current_move[1] = best_of_y;
   stop_search = 0;
   AdoptRootBest(y, 100, 50);  // a fail high: no line to show
   ASSERT_EQ(root_candidates[0].candidate_move, best_of_y);
@@ -330,10 +330,10 @@ TEST_F(SplitPoint, WaitingMainThreadStillStopsTheSearchAtTheHardLimit) {
   driver.analysis_mode = 0;
   const CentisecondSource kept = read_centiseconds;
   read_centiseconds = LateClock;
-  block->worker_count = 1;  // a helper that ends only when the search is stopped
+  block->split.worker_count = 1;  // a helper that ends only when the search is stopped
   std::thread helper([block] {
     while (!stop_search.load()) std::this_thread::yield();
-    block->worker_count = 0;
+    block->split.worker_count = 0;
   });
   IdleUntilWork(0, block);
   helper.join();

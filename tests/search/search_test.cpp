@@ -52,7 +52,7 @@ TEST_F(Search, FindsTheSuiteMatesExactly) {
     SCOPED_TRACE(r.fen);
     Color side = SetPosition(r.fen);
     EXPECT_EQ(SearchToDepth(side, 2 * r.mate_distance + 1), MateValue - 2 * r.mate_distance);
-    EXPECT_TRUE(LineIsLegal(RootBlock()->variations[0], side));
+    EXPECT_TRUE(LineIsLegal(RootBlock()->lines.variations[0], side));
     checked++;
   }
   EXPECT_GE(checked, 8);
@@ -125,7 +125,7 @@ TEST_F(Search, RepetitionInTheTreeIsADraw) {
     side ^= 1;
   }
   std::vector<char> again = {'N', 'f', '3', 0};
-  block->ply_state[1] = block->ply_state[0];
+  block->plies.ply_state[1] = block->plies.ply_state[0];
   MoveWord m = ParseMoveText(block, again.data(), 1, side, 1, 0);
   ApplyMove(block, 1, m, side);
   EXPECT_EQ(IsDrawByRule(block, 2, side ^ 1), 1) << "the position after Nf3 occurred before";
@@ -141,8 +141,8 @@ TEST_F(Search, FiftyMoveRuleOutweighsAMate) {
   Color side = SetPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
   EXPECT_EQ(SearchToDepth(side, 3), MateValue - 2);
   side = SetPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
-  RootBlock()->ply_state[0].rule50_count = 99;
-  RootBlock()->ply_state[1].rule50_count = 99;
+  RootBlock()->plies.ply_state[0].rule50_count = 99;
+  RootBlock()->plies.ply_state[1].rule50_count = 99;
   EmptyHashTables();
   // Every reply reaches the hundredth reversible half-move, except the pawn moves, which are
   // answered by the same rule one ply later.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "book/book.h"
 #include "driver/state.h"
 #include "eval/pawn_cache.h"

@@ -240,7 +240,7 @@ class TimeCheckTest : public TimeTest {
     TimeTest::SetUp();
     read_centiseconds = FakeClock;
     block_ = RootBlock();
-    block_->node_count = 0;
+    block_->stats.node_count = 0;
     move_budget.search_started_at = 1000;
     move_budget.target_time = 1000;
     move_budget.hard_time_cap = 100000;
@@ -279,14 +279,14 @@ TEST_F(TimeCheckTest, DecisionTable) {
       {"node limit reached",
        [] {
          search_limits.node_limit = 100;
-         RootBlock()->node_count = 100;
+         RootBlock()->stats.node_count = 100;
          iterate.iteration = 1;
        },
        0, 0, 1},
       {"node limit not reached",
        [] {
          search_limits.node_limit = 100;
-         RootBlock()->node_count = 99;
+         RootBlock()->stats.node_count = 99;
        },
        0, 0, 0},
       {"single legal move, iteration 5",
@@ -391,9 +391,9 @@ TEST_F(TimeCheckTest, DecisionTable) {
 
 TEST_F(TimeCheckTest, ProgressLineEveryFifteenSeconds) {
   verbosity_mask = MessageMoves | MessageMoveNumbers;
-  block_->node_count = 300000;
-  std::snprintf(block_->root_progress_text, sizeof block_->root_progress_text, "3/20");
-  std::snprintf(block_->root_move_san, sizeof block_->root_move_san, "Nf3     ");
+  block_->stats.node_count = 300000;
+  std::snprintf(block_->root.root_progress_text, sizeof block_->root.root_progress_text, "3/20");
+  std::snprintf(block_->root.root_move_san, sizeof block_->root.root_move_san, "Nf3     ");
   iterate.measured_nps = 1500000;
   iterate.next_progress_time = 1500;
   iterate.root_side = black;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "search/records.h"
 
 namespace test_support {
 
@@ -29,7 +30,7 @@ inline Position RebuiltFromScratch(const SearchBlock* block, int ply) {
     if (t == rook || t == queen) p.rooks_queens |= 1ull << s;
     p.TotalAllPieces++;
   }
-  const PlyState& st = block->ply_state[ply];
+  const PlyState& st = block->plies.ply_state[ply];
   if (st.enpassant_target) p.hash_key ^= enpassant_keys[st.enpassant_target];
   for (Color c = 0; c < 2; c++) {
     int status = st.castle_status[c] > 0 ? st.castle_status[c] : 0;
@@ -44,9 +45,9 @@ inline bool SamePosition(const Position& a, const Position& b) { return std::mem
 // Sets the block from FEN text without the program's own parser; returns the side to move.
 inline Color LoadFen(SearchBlock* block, const std::string& fen) {
   std::memset(&block->position, 0, sizeof block->position);
-  std::memset(block->ply_state, 0, sizeof block->ply_state);
-  block->repetition_count[black] = block->repetition_count[white] = 0;
-  block->move_list_end[0] = 0;
+  std::memset(block->plies.ply_state, 0, sizeof block->plies.ply_state);
+  block->repetition.repetition_count[black] = block->repetition.repetition_count[white] = 0;
+  block->moves.move_list_end[0] = 0;
   size_t i = 0;
   int rank = 7, file = 0;
   for (; i < fen.size() && fen[i] != ' '; i++) {
@@ -65,7 +66,7 @@ inline Color LoadFen(SearchBlock* block, const std::string& fen) {
   }
   Color side = fen.compare(i + 1, 1, "w") == 0 ? white : black;
   i += 3;
-  PlyState& st = block->ply_state[0];
+  PlyState& st = block->plies.ply_state[0];
   for (; i < fen.size() && fen[i] != ' '; i++) {
     switch (fen[i]) {
       case 'K': st.castle_status[white] |= 1; break;
@@ -77,7 +78,7 @@ inline Color LoadFen(SearchBlock* block, const std::string& fen) {
   if (i + 2 < fen.size() && fen[i + 1] != '-')
     st.enpassant_target = static_cast<uint8_t>((fen[i + 2] - '1') * 8 + (fen[i + 1] - 'a'));
   block->position = RebuiltFromScratch(block, 0);
-  block->ply_state[1] = block->ply_state[0];
+  block->plies.ply_state[1] = block->plies.ply_state[0];
   return side;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "driver/state.h"
 #include "eval/personality.h"
 #include "notation/emit.h"
@@ -38,7 +39,7 @@ inline Color SetPosition(const std::string& fen) {
   testing::internal::CaptureStdout();
   ParseFen(RootBlock(), static_cast<int>(fields.size()), fields.data(), 0);
   testing::internal::GetCapturedStdout();
-  RootBlock()->ply_state[1] = RootBlock()->ply_state[0];
+  RootBlock()->plies.ply_state[1] = RootBlock()->plies.ply_state[0];
   prior_pv = PrincipalVariation{};
   game.last_mate_value = 0;
   game.recent_search_value = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "support/board_fixture.h"
@@ -21,11 +22,11 @@ inline SearchBlock* Block() {
 inline Color SetUp(const std::string& fen, SearchBlock* block = Block()) {
   InitializeBoardTables();
   Color side = test_support::LoadFen(block, fen);
-  block->pawn_entry = PawnHashEntry{};
-  block->eval_mg = block->eval_eg = 0;
-  block->king_tropism[black] = block->king_tropism[white] = 0;
-  block->king_safety_on[black] = block->king_safety_on[white] = 0;
-  block->all_pawns = block->position.bitboards[white][pawn] | block->position.bitboards[black][pawn];
+  block->eval.pawn_entry = PawnHashEntry{};
+  block->eval.eval_mg = block->eval.eval_eg = 0;
+  block->eval.king_tropism[black] = block->eval.king_tropism[white] = 0;
+  block->eval.king_safety_on[black] = block->eval.king_safety_on[white] = 0;
+  block->eval.all_pawns = block->position.bitboards[white][pawn] | block->position.bitboards[black][pawn];
   return side;
 }
 
@@ -75,15 +76,15 @@ struct Delta {
 // What a term function adds to the accumulators.
 template <typename Call>
 Delta TermDelta(Call call, SearchBlock* block = Block()) {
-  block->eval_mg = block->eval_eg = 0;
+  block->eval.eval_mg = block->eval.eval_eg = 0;
   call(block);
-  return {block->eval_mg, block->eval_eg};
+  return {block->eval.eval_mg, block->eval.eval_eg};
 }
 
 // The pawn-structure entry of the block's pawns, computed directly.
 inline void ComputePawnEntry(SearchBlock* block = Block()) {
-  block->pawn_entry = PawnHashEntry{};
-  block->pawn_entry.key = block->position.pawn_hash_key;
+  block->eval.pawn_entry = PawnHashEntry{};
+  block->eval.pawn_entry.key = block->position.pawn_hash_key;
   ScorePawnStructure(block, black);
   ScorePawnStructure(block, white);
 }

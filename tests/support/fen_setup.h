@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "driver/state.h"
 #include "notation/emit.h"
 

@@ -12,5 +12,5 @@ void ResetSearchLocks() {
   split_lock = 0;
   output_lock = 0;
   root_lock = 0;
-  RootBlock()->block_lock = 0;
+  RootBlock()->split.block_lock = 0;
 }

@@ -16,31 +16,23 @@ namespace {
 // are looked at once per centisecond.
 constexpr int kThreadZeroSpinChecks = 256;
 
-void AddStatistics(SearchBlock* to, const SearchBlock* from) {
-  to->node_count += from->node_count;
-  to->cutoff_count += from->cutoff_count;
-  to->first_move_cutoffs += from->first_move_cutoffs;
-  to->eval_count += from->eval_count;
-  to->tb_probe_count += from->tb_probe_count;
-  to->tb_hit_count += from->tb_hit_count;
-  to->check_extension_count += from->check_extension_count;
-  to->quiescence_check_count += from->quiescence_check_count;
-  to->reductions_tried += from->reductions_tried;
-  to->reductions_made += from->reductions_made;
-}
-
-void ClearStatistics(SearchBlock* block) {
-  block->node_count = 0;
-  block->cutoff_count = block->first_move_cutoffs = block->eval_count = 0;
-  block->tb_probe_count = block->tb_hit_count = 0;
-  block->check_extension_count = block->quiescence_check_count = 0;
-  block->reductions_tried = block->reductions_made = 0;
+void AddStatistics(SearchStatistics& to, const SearchStatistics& from) {
+  to.node_count += from.node_count;
+  to.cutoff_count += from.cutoff_count;
+  to.first_move_cutoffs += from.first_move_cutoffs;
+  to.eval_count += from.eval_count;
+  to.tb_probe_count += from.tb_probe_count;
+  to.tb_hit_count += from.tb_hit_count;
+  to.check_extension_count += from.check_extension_count;
+  to.quiescence_check_count += from.quiescence_check_count;
+  to.reductions_tried += from.reductions_tried;
+  to.reductions_made += from.reductions_made;
 }
 
 // First free block among search_blocks[first .. last].
 SearchBlock* FreeBlockAmong(int first, int last) {
   for (int b = first; b <= last; b++)
-    if (search_blocks[b] && !search_blocks[b]->in_use) return search_blocks[b];
+    if (search_blocks[b] && !search_blocks[b]->split.in_use) return search_blocks[b];
   return nullptr;
 }
 
@@ -49,11 +41,11 @@ SearchBlock* FreeBlockAmong(int first, int last) {
 int RunThreadZeroChecks(SearchBlock* block, int ply, int merges_possible) {
   PollInputDuringSearch(ply);
   // Helpers that finish fold their counts into a waited block under its lock.
-  if (merges_possible) AcquireSpinLock(block->block_lock);
+  if (merges_possible) AcquireSpinLock(block->split.block_lock);
   AcquireSpinLock(root_lock);
   const int stop = CheckTimeBudget(block, 0);
   ReleaseSpinLock(root_lock);
-  if (merges_possible) ReleaseSpinLock(block->block_lock);
+  if (merges_possible) ReleaseSpinLock(block->split.block_lock);
   if (!stop) return 0;
   time_stop_count++;
   stop_search = 1;
@@ -71,14 +63,14 @@ int IdleUntilWork(int thread, SearchBlock* waited) {
     for (;;) {
       if (slot.load(std::memory_order_acquire)) break;
       if (waited) {
-        if (waited->worker_count.load(std::memory_order_acquire) == 0) break;
+        if (waited->split.worker_count.load(std::memory_order_acquire) == 0) break;
         // The main thread keeps the clock and the input in view while its helpers search.
         if (thread == 0 && ++spins >= kThreadZeroSpinChecks) {
           spins = 0;
           const uint32_t now = GetCentiseconds();
           if (now != checked_at) {
             checked_at = now;
-            RunThreadZeroChecks(waited, waited->split_ply, 1);
+            RunThreadZeroChecks(waited, waited->split.split_ply, 1);
           }
         }
       } else if (workers_quit.load(std::memory_order_acquire)) {
@@ -104,15 +96,15 @@ int IdleUntilWork(int thread, SearchBlock* waited) {
       ReleaseSpinLock(split_lock);
       return 0;
     }
-    const int v = ExploreSplitPoint(work, work->split_alpha, work->split_beta, static_cast<Color>(work->split_side),
-                                    work->split_depth, work->split_ply);
+    const int v = ExploreSplitPoint(work, work->split.split_alpha, work->split.split_beta, static_cast<Color>(work->split.split_side),
+                                    work->split.split_depth, work->split.split_ply);
     AcquireSpinLock(split_lock);
-    SearchBlock* parent = work->parent_block;
-    AcquireSpinLock(parent->block_lock);
+    SearchBlock* parent = work->split.parent_block;
+    AcquireSpinLock(parent->split.block_lock);
     MergeWorkerBlock(parent, work, v);
-    parent->worker_blocks[thread] = nullptr;
-    parent->worker_count.fetch_sub(1, std::memory_order_release);
-    ReleaseSpinLock(parent->block_lock);
+    parent->split.worker_blocks[thread] = nullptr;
+    parent->split.worker_count.fetch_sub(1, std::memory_order_release);
+    ReleaseSpinLock(parent->split.block_lock);
     slot.store(nullptr);
     ReleaseSpinLock(split_lock);
   }
@@ -123,37 +115,37 @@ int SplitAtNode(SearchBlock* block) {
   const int limit = thread_limit > kMaxThreads ? kMaxThreads : thread_limit;
   bool any_free = false;
   for (int k = 0; k < limit && !any_free; k++) any_free = work_slots[k].load() == nullptr;
-  if (!any_free || block->stop_requested.load()) {
+  if (!any_free || block->split.stop_requested.load()) {
     ReleaseSpinLock(split_lock);
     return 0;
   }
   split_count += 1;
-  const int owner = block->owner_thread;
+  const int owner = block->split.owner_thread;
   work_slots[owner].store(nullptr);
-  AcquireSpinLock(block->block_lock);
-  block->worker_count.store(0);
-  for (SearchBlock*& w : block->worker_blocks) w = nullptr;
+  AcquireSpinLock(block->split.block_lock);
+  block->split.worker_count.store(0);
+  for (SearchBlock*& w : block->split.worker_blocks) w = nullptr;
   int given = 0;
   const int group = smpgroup_limit.load();
   for (int k = 0; k < limit && given < group; k++) {
     if (work_slots[k].load() != nullptr) continue;
     SearchBlock* w = CloneToWorkerBlock(block, k);
     if (!w) continue;
-    block->worker_blocks[k] = w;
-    w->owner_thread = k;
-    w->parent_block = block;
-    block->worker_count.fetch_add(1);
+    block->split.worker_blocks[k] = w;
+    w->split.owner_thread = k;
+    w->split.parent_block = block;
+    block->split.worker_count.fetch_add(1);
     given++;
   }
-  block->split_result = block->split_value;
-  ReleaseSpinLock(block->block_lock);
+  block->split.split_result = block->split.split_value;
+  ReleaseSpinLock(block->split.block_lock);
   if (given == 0) {
     work_slots[owner].store(block);
     ReleaseSpinLock(split_lock);
     return 0;
   }
   for (int k = 0; k < limit; k++)
-    if (block->worker_blocks[k]) work_slots[k].store(block->worker_blocks[k], std::memory_order_release);
+    if (block->split.worker_blocks[k]) work_slots[k].store(block->split.worker_blocks[k], std::memory_order_release);
   ReleaseSpinLock(split_lock);
   IdleUntilWork(owner, block);
   return 1;
@@ -173,66 +165,66 @@ SearchBlock* CloneToWorkerBlock(SearchBlock* parent, int thread) {
   }
   if (blocks_in_use > blocks_high_water) blocks_high_water = blocks_in_use;
   blocks_in_use++;
-  w->in_use = 1;
-  w->stop_requested = 0;
-  for (SearchBlock*& b : w->worker_blocks) b = nullptr;
-  w->worker_count = 0;
+  w->split.in_use = 1;
+  w->split.stop_requested = 0;
+  for (SearchBlock*& b : w->split.worker_blocks) b = nullptr;
+  w->split.worker_count = 0;
 
-  const int p = parent->split_ply;
+  const int p = parent->split.split_ply;
   w->position = parent->position;
-  w->variations[p - 1] = parent->variations[p - 1];
-  w->variations[p] = parent->variations[p];
-  w->next_status[p] = parent->next_status[p];
-  w->ply_hash_keys[p] = parent->ply_hash_keys[p];
-  w->ply_pawn_hash_keys[p] = parent->ply_pawn_hash_keys[p];
+  w->lines.variations[p - 1] = parent->lines.variations[p - 1];
+  w->lines.variations[p] = parent->lines.variations[p];
+  w->moves.next_status[p] = parent->moves.next_status[p];
+  w->plies.ply_hash_keys[p] = parent->plies.ply_hash_keys[p];
+  w->plies.ply_pawn_hash_keys[p] = parent->plies.ply_pawn_hash_keys[p];
   for (int c = 0; c < 2; c++) {
-    w->repetition_count[c] = parent->repetition_count[c];
-    std::memcpy(w->repetition_keys[c], parent->repetition_keys[c], sizeof(uint64_t) * parent->repetition_count[c]);
+    w->repetition.repetition_count[c] = parent->repetition.repetition_count[c];
+    std::memcpy(w->repetition.repetition_keys[c], parent->repetition.repetition_keys[c], sizeof(uint64_t) * parent->repetition.repetition_count[c]);
   }
-  w->table_move[p] = parent->table_move[p];
+  w->plies.table_move[p] = parent->plies.table_move[p];
   for (int j = 1; j <= p + 1; j++) {
-    w->ply_state[j] = parent->ply_state[j];
-    w->current_move[j] = parent->current_move[j];
-    w->check_at_ply[j] = parent->check_at_ply[j];
-    w->move_phase[j] = parent->move_phase[j];
+    w->plies.ply_state[j] = parent->plies.ply_state[j];
+    w->plies.current_move[j] = parent->plies.current_move[j];
+    w->plies.check_at_ply[j] = parent->plies.check_at_ply[j];
+    w->plies.move_phase[j] = parent->plies.move_phase[j];
   }
-  std::memcpy(w->killer_moves[1], parent->killer_moves[1], sizeof(MoveWord) * 2 * (kMaxPly - 1));
-  w->split_alpha = parent->split_alpha;
-  w->split_beta = parent->split_beta;
-  w->split_value = parent->split_value;
-  w->split_side = parent->split_side;
-  w->split_depth = parent->split_depth;
-  w->split_ply = parent->split_ply;
-  std::memcpy(w->root_move_san, parent->root_move_san, sizeof w->root_move_san);
-  std::memcpy(w->root_progress_text, parent->root_progress_text, sizeof w->root_progress_text);
+  std::memcpy(w->lines.killer_moves[1], parent->lines.killer_moves[1], sizeof(MoveWord) * 2 * (kMaxPly - 1));
+  w->split.split_alpha = parent->split.split_alpha;
+  w->split.split_beta = parent->split.split_beta;
+  w->split.split_value = parent->split.split_value;
+  w->split.split_side = parent->split.split_side;
+  w->split.split_depth = parent->split.split_depth;
+  w->split.split_ply = parent->split.split_ply;
+  std::memcpy(w->root.root_move_san, parent->root.root_move_san, sizeof w->root.root_move_san);
+  std::memcpy(w->root.root_progress_text, parent->root.root_progress_text, sizeof w->root.root_progress_text);
 
-  w->move_list_end[p] = 0;
-  ClearStatistics(w);
-  w->split_result = 0;
+  w->moves.move_list_end[p] = 0;
+  w->stats = SearchStatistics{};
+  w->split.split_result = 0;
   return w;
 }
 
 void MergeWorkerBlock(SearchBlock* parent, SearchBlock* w, int value) {
-  if (w->node_count != 0 && !w->stop_requested.load() && value > parent->split_result) {
-    const int p = parent->split_ply;
-    parent->variations[p] = w->variations[p];
-    parent->split_result = value;
+  if (w->stats.node_count != 0 && !w->split.stop_requested.load() && value > parent->split.split_result) {
+    const int p = parent->split.split_ply;
+    parent->lines.variations[p] = w->lines.variations[p];
+    parent->split.split_result = value;
     // The owner records a cut-off with its current move: make that the move that caused it,
     // not the last one its selector handed to some thread.
-    parent->current_move[p] = w->current_move[p];
-    std::memcpy(parent->killer_moves[1], w->killer_moves[1], sizeof(MoveWord) * 2 * (kMaxPly - 1));
+    parent->plies.current_move[p] = w->plies.current_move[p];
+    std::memcpy(parent->lines.killer_moves[1], w->lines.killer_moves[1], sizeof(MoveWord) * 2 * (kMaxPly - 1));
   }
-  AddStatistics(parent, w);
-  w->in_use = 0;
+  AddStatistics(parent->stats, w->stats);
+  w->split.in_use = 0;
   blocks_in_use--;
 }
 
 void StopBlockAndWorkers(SearchBlock* block) {
-  AcquireSpinLock(block->block_lock);
-  block->stop_requested = 1;
-  for (SearchBlock* w : block->worker_blocks)
+  AcquireSpinLock(block->split.block_lock);
+  block->split.stop_requested = 1;
+  for (SearchBlock* w : block->split.worker_blocks)
     if (w) StopBlockAndWorkers(w);
-  ReleaseSpinLock(block->block_lock);
+  ReleaseSpinLock(block->split.block_lock);
 }
 
 int MaySplitAtRoot() {
@@ -245,8 +237,8 @@ int MaySplitAtRoot() {
 // The counts are read while their threads raise them; a figure a few nodes off is all the
 // progress line needs.
 __attribute__((no_sanitize("thread"))) uint64_t CountSearchNodes() {
-  uint64_t nodes = search_blocks[0]->node_count;
+  uint64_t nodes = search_blocks[0]->stats.node_count;
   for (int b = 1; b < kSearchBlockCount; b++)
-    if (search_blocks[b] && search_blocks[b]->in_use) nodes += search_blocks[b]->node_count;
+    if (search_blocks[b] && search_blocks[b]->split.in_use) nodes += search_blocks[b]->stats.node_count;
   return nodes;
 }

@@ -10,7 +10,7 @@
 namespace {
 
 inline bool Stopped(const SearchBlock* w) {
-  return stop_search.load(std::memory_order_relaxed) || w->stop_requested.load(std::memory_order_relaxed);
+  return stop_search.load(std::memory_order_relaxed) || w->split.stop_requested.load(std::memory_order_relaxed);
 }
 
 // Candidates move while threads share the root (a new best one goes to the front), so a
@@ -32,37 +32,37 @@ void ReturnRootMove(MoveWord move) {
 }
 
 int ExploreSplitPoint(SearchBlock* w, int alpha, int beta, Color side, int depth, int ply) {
-  SearchBlock* parent = w->parent_block;
+  SearchBlock* parent = w->split.parent_block;
   const Color other = side ^ 1;
   MoveWord unfinished = 0;  // a move whose search a stop cut short
   for (;;) {
-    AcquireSpinLock(parent->block_lock);
+    AcquireSpinLock(parent->split.block_lock);
     int phase;
     if (ply == 1) {
       phase = SelectRootMove(parent, w, side);
-      w->root_index = parent->root_index;
+      w->root.root_index = parent->root.root_index;
     } else {
-      phase = w->check_at_ply[ply] ? SelectEvasion(parent, ply, side) : SelectMove(parent, ply, side);
+      phase = w->plies.check_at_ply[ply] ? SelectEvasion(parent, ply, side) : SelectMove(parent, ply, side);
     }
-    w->move_phase[ply] = static_cast<int8_t>(phase);
-    if (phase != PickNone) w->current_move[ply] = parent->current_move[ply];
-    ReleaseSpinLock(parent->block_lock);
+    w->plies.move_phase[ply] = static_cast<int8_t>(phase);
+    if (phase != PickNone) w->plies.current_move[ply] = parent->plies.current_move[ply];
+    ReleaseSpinLock(parent->split.block_lock);
     if (phase == PickNone) break;
-    const MoveWord move = w->current_move[ply];
+    const MoveWord move = w->plies.current_move[ply];
 
     ApplyMove(w, ply, move, side);
-    if (!w->check_at_ply[ply] && IsInCheck(w, side)) {
+    if (!w->plies.check_at_ply[ply] && IsInCheck(w, side)) {
       RetractMove(w, ply, move, side);
       if (Stopped(w)) break;
       continue;
     }
     const int e = DecideDepthAdjustment(w, side, ply, depth);
     int n = depth + e - 1;
-    const uint64_t nodes_before = w->node_count;
+    const uint64_t nodes_before = w->stats.node_count;
 
     // Every move of a split point comes after the node's first one: the frontier rules apply.
     bool razored = false;
-    if (e <= 0 && !w->check_at_ply[ply] && !w->check_at_ply[ply + 1] && alpha < 32268 && alpha > -32268) {
+    if (e <= 0 && !w->plies.check_at_ply[ply] && !w->plies.check_at_ply[ply + 1] && alpha < 32268 && alpha > -32268) {
       const int m = MaterialOf(w, side);
       if (depth == 2 && m + frontier_margin <= alpha) n = 0;
       else if (depth == 3 && m + pre_frontier_margin <= alpha) n = 0;
@@ -88,7 +88,7 @@ int ExploreSplitPoint(SearchBlock* w, int alpha, int beta, Color side, int depth
 
     if (ply == 1) {
       AcquireSpinLock(root_lock);
-      RecordRootMoveNodes(move, w->node_count - nodes_before);
+      RecordRootMoveNodes(move, w->stats.node_count - nodes_before);
       if (v > alpha && v > iterate.iteration_value) {
         AdoptRootBest(w, v, beta);
         iterate.iteration_value = v;
@@ -99,14 +99,14 @@ int ExploreSplitPoint(SearchBlock* w, int alpha, int beta, Color side, int depth
       RetractMove(w, ply, move, side);
       AcquireSpinLock(split_lock);
       split_stop_count += 1;
-      AcquireSpinLock(parent->block_lock);
-      if (!w->stop_requested.load()) {
+      AcquireSpinLock(parent->split.block_lock);
+      if (!w->split.stop_requested.load()) {
         for (int k = 0; k < kMaxThreads; k++) {
-          SearchBlock* sibling = parent->worker_blocks[k];
+          SearchBlock* sibling = parent->split.worker_blocks[k];
           if (sibling && sibling != w) StopBlockAndWorkers(sibling);
         }
       }
-      ReleaseSpinLock(parent->block_lock);
+      ReleaseSpinLock(parent->split.block_lock);
       ReleaseSpinLock(split_lock);
       return v;
     }
@@ -114,7 +114,7 @@ int ExploreSplitPoint(SearchBlock* w, int alpha, int beta, Color side, int depth
     RetractMove(w, ply, move, side);
     if (Stopped(w)) break;
   }
-  if (w->stop_requested.load() && ply == 1 && unfinished) {
+  if (w->split.stop_requested.load() && ply == 1 && unfinished) {
     // Its search was not finished: the next pass over the list takes the move again.
     AcquireSpinLock(root_lock);
     ReturnRootMove(unfinished);

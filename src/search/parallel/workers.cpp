@@ -25,9 +25,9 @@ SearchBlock*& BlockOf(int thread, int i) { return search_blocks[1 + kBlocksPerTh
 // Every field 0, free and without a parent.
 void ClearBlock(SearchBlock* block) {
   std::memset(static_cast<void*>(block), 0, sizeof(SearchBlock));
-  block->in_use = 0;
-  block->parent_block = nullptr;
-  block->block_lock = 0;
+  block->split.in_use = 0;
+  block->split.parent_block = nullptr;
+  block->split.block_lock = 0;
 }
 
 // The program's end waits for the workers unless it comes from inside a search, where a
