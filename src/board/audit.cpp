@@ -6,6 +6,7 @@
 #include "driver/state.h"
 #include "notation/display.h"
 #include "notation/emit.h"
+#include "search/parallel/parallel.h"
 #include "search/records.h"
 
 int DetectMateOrStalemate(Color side) {

@@ -7,6 +7,7 @@
 #include "notation/logfiles.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "search/parallel/parallel.h"
 
 InputState input;
 

@@ -272,6 +272,10 @@ PonderResult ThinkOnOpponentTime(Color side) {
   return PonderFinished;
 }
 
+void HandleWaitingInput(int ply) {
+  if (InputWaiting()) HandleInputDuringSearch(ply);
+}
+
 void HandleInputDuringSearch(int ply) {
   SearchBlock* root = RootBlock();
   if (driver.searching_for_ponder_move) {

@@ -16,3 +16,5 @@ extern uint32_t line_received_at;
 PonderResult ThinkOnOpponentTime(Color side);
 // Thread 0's handling of the lines waiting while a search runs; ply is the polling node's.
 void HandleInputDuringSearch(int ply);
+// The search's input handler (installed at start-up): the waiting lines, when there are any.
+void HandleWaitingInput(int ply);

@@ -8,18 +8,6 @@
 #include "search/parallel/parallel.h"
 #include "search/records.h"
 
-void ExitProgram(int status) {
-  stop_search = 1;
-  // From inside a search a worker may be waiting for this very thread: the process ends at
-  // once. Otherwise no worker thread may still run while it ends.
-  const bool inside_search = search_running.load() != 0;
-  if (!inside_search) EndAllWorkers();
-  fflush(stdout);
-  CloseLogPair();
-  if (inside_search) std::_Exit(status);
-  std::exit(status);
-}
-
 CommandResult RunEndCommand(SearchBlock*) {
   // During a search the line waits until the search has ended and every thread has left it.
   if (search_running.load()) return CommandStopSearch;

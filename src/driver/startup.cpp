@@ -10,6 +10,7 @@
 #include "driver/xboard.h"
 #include "driver/interpreter.h"
 #include "driver/paths.h"
+#include "driver/ponder.h"
 #include "driver/state.h"
 #include "epd/glue.h"
 #include "eval/evaluate.h"
@@ -17,10 +18,12 @@
 #include "notation/logfiles.h"
 #include "notation/variation.h"
 #include "platform/input.h"
+#include "search/parallel/parallel.h"
 #include "search/hash.h"
 #include "search/iterate.h"
 #include "search/killers.h"
 #include "search/records.h"
+#include "search/search_hooks.h"
 #include "search/time.h"
 
 namespace {
@@ -109,6 +112,7 @@ void OpenLogPair() {
 
 void PrepareEngine() {
   SearchBlock* root = RootBlock();
+  InstallSearchInputHandler(HandleWaitingInput);
   InitializeBoardTables();
   LoadStartPosition(root);
   ClearKillersAndRepetitions();

@@ -75,6 +75,3 @@ extern GameState game;
 
 // True while a search for the engine's move or a ponder search runs.
 inline bool SearchIsBusy() { return driver.searching_own_move || driver.searching_ponder; }
-
-// Flushes output and the log pair, then ends the process with status.
-[[noreturn]] void ExitProgram(int status);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "driver/state.h"
+#include "search/parallel/parallel.h"
 
 SearchBlock* search_blocks[kSearchBlockCount];
 PrincipalVariation prior_pv;

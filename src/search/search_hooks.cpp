@@ -1,7 +1,5 @@
 #include "search/search_hooks.h"
 
-#include "driver/input.h"
-#include "driver/ponder.h"
 #include "search/iterate.h"
 
 namespace {
@@ -9,12 +7,16 @@ namespace {
 constexpr int kPollsPerSecond = 50;  // at most 20 ms between two polls
 constexpr int kFewestPollNodes = 1000;
 
+SearchInputHandler input_handler = nullptr;
+
 int PollNodes() {
   const int nodes = iterate.measured_nps / kPollsPerSecond;
   return nodes < kFewestPollNodes ? kFewestPollNodes : nodes;
 }
 
 }  // namespace
+
+void InstallSearchInputHandler(SearchInputHandler handler) { input_handler = handler; }
 
 void BoundInputPollInterval() {
   const int nodes = PollNodes();
@@ -24,5 +26,5 @@ void BoundInputPollInterval() {
 void PollInputDuringSearch(int ply) {
   const int nodes = PollNodes();
   if (time_check_countdown > nodes) time_check_countdown = nodes;
-  if (InputWaiting()) HandleInputDuringSearch(ply);
+  if (input_handler) input_handler(ply);
 }

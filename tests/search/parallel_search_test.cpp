@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/input.h"
+#include "driver/ponder.h"
 #include "driver/state.h"
 #include "search/parallel/parallel.h"
 #include "search/search_hooks.h"
@@ -242,6 +243,7 @@ TEST_F(Workers, ALineThatEndsTheProgramStopsTheSearchAndWaitsForItsEnd) {
   smpnice_enabled = 0;
   smpmin_percent = 0;  // splits everywhere: the main thread often helps a worker
   driver.xboard_mode = 1;
+  InstallSearchInputHandler(HandleWaitingInput);
   const Color side = SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
   // The line after it must neither run nor take its place while the threads leave the tree.
   std::snprintf(input.pending_input, sizeof input.pending_input, "quit\nping 1\n");
@@ -266,6 +268,7 @@ TEST_F(Workers, ALineThatEndsTheProgramStopsTheSearchAndWaitsForItsEnd) {
   EXPECT_STREQ(input.pending_input, "ping 1\n");
   EXPECT_STREQ(driver.pending_pongs, "");
   driver = DriverFlags{};
+  InstallSearchInputHandler(nullptr);
   input.command_line[0] = 0;
   DiscardPendingInput();
 }

@@ -59,6 +59,10 @@ void MarkWorkersToQuit(int first_id);
 void EndWorkersForNewGame();
 // Makes every worker end and waits for them; the program's end runs it.
 void EndAllWorkers();
+// Flushes output, closes the log pair and ends the process with status; every worker has
+// ended first, unless the call comes from inside a search, where a worker may be waiting for
+// the calling thread: the process then ends at once.
+[[noreturn]] void ExitProgram(int status);
 // Set while a search runs on the main thread (RunIterations).
 extern std::atomic<int32_t> search_running;
 int RunWorkerThread(int thread);

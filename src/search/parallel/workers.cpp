@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/state.h"
+#include "notation/logfiles.h"
 #include "notation/emit.h"
 #include "platform/threads.h"
 #include "search/parallel/locks.h"
@@ -152,4 +152,16 @@ void MarkWorkersToQuit(int first_id) {
 void EndWorkersForNewGame() {
   if (thread_limit != 0) EmitText(MessageGeneral, "parallel threads terminated.\n");
   MarkWorkersToQuit(1);
+}
+
+void ExitProgram(int status) {
+  stop_search = 1;
+  // From inside a search a worker may be waiting for this very thread: the process ends at
+  // once. Otherwise no worker thread may still run while it ends.
+  const bool inside_search = search_running.load() != 0;
+  if (!inside_search) EndAllWorkers();
+  fflush(stdout);
+  CloseLogPair();
+  if (inside_search) std::_Exit(status);
+  std::exit(status);
 }
