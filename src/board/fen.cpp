@@ -7,6 +7,7 @@
 #include "driver/state.h"
 #include "notation/display.h"
 #include "notation/emit.h"
+#include "search/iterate.h"
 #include "search/killers.h"
 #include "search/records.h"
 
@@ -264,13 +265,13 @@ void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved)
   block->repetition.repetition_count[white] = 0;
   state.rule50_count = 0;
   if (!use_saved) {
-    game.last_mate_value = 0;
+    game_progress.last_mate_value = 0;
     ClearKillersAndRepetitions();
     prior_pv.pathl = 0;
     prior_pv.path_iteration = 0;
     RootBlock()->lines.variations[0].pathl = 0;
     RootBlock()->lines.variations[0].path_iteration = 0;
-    game.engine_moves_since_book = 0;
+    game_progress.engine_moves_since_book = 0;
   }
 }
 
@@ -396,7 +397,7 @@ void SavePosition(SearchBlock* block, const char* argument) {
 }
 
 void AdoptSetUpPosition(SearchBlock* block) {
-  game.current_move_number = 1;
+  game_progress.current_move_number = 1;
   game.draw_claims_made = 0;
   if (game.side_to_move == black) {
     game.side_to_move = white;

@@ -17,6 +17,7 @@
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
 #include "platform/input.h"
+#include "search/iterate.h"
 #include "search/records.h"
 #include "search/search.h"
 #include "search/search_hooks.h"
@@ -28,19 +29,19 @@ const char* SideName(Color side) { return side == white ? "White" : "Black"; }
 
 void PromptForAnalysis() {
   if (driver.xboard_mode) return;
-  PrintDirect("analyze.%s(%d): ", SideName(game.side_to_move), game.current_move_number);
+  PrintDirect("analyze.%s(%d): ", SideName(game.side_to_move), game_progress.current_move_number);
 }
 
 void SearchForAnalysis(SearchBlock* root) {
-  driver.searching_ponder = 1;
+  search_modes.searching_ponder = 1;
   prior_pv.pathl = 0;
   prior_pv.path_iteration = 0;
   driver.search_input_state = InputNone;
   root->plies.ply_state[1] = root->plies.ply_state[0];
   BoundInputPollInterval();
   RunIterations(game.side_to_move, 1, 0);
-  driver.searching_ponder = 0;
-  if (game.book_move_chosen) game.engine_moves_since_book = 0;
+  search_modes.searching_ponder = 0;
+  if (game_progress.book_move_chosen) game_progress.engine_moves_since_book = 0;
 }
 
 // "back [n]": n half-moves taken back (one without a number, none for a word that is no
@@ -49,17 +50,17 @@ void TakeBackForAnalysis(SearchBlock* root, int count) {
   int n = 1;
   if (count >= 2 && !ReadIntegerArgumentOrZero(input.words[1], INT32_MIN, INT32_MAX, "usage:  back [<n>]\n", &n))
     return;
-  const int played = 2 * (game.current_move_number - 1) + (game.side_to_move == black ? 1 : 0);
+  const int played = 2 * (game_progress.current_move_number - 1) + (game.side_to_move == black ? 1 : 0);
   if (n > played) n = played;
   for (int i = 0; i < n; ++i) {
     game.side_to_move ^= 1;
-    if (game.side_to_move == black) game.current_move_number--;
+    if (game.side_to_move == black) game_progress.current_move_number--;
   }
-  if (game.current_move_number == 0) {
-    game.current_move_number = 1;
+  if (game_progress.current_move_number == 0) {
+    game_progress.current_move_number = 1;
     game.side_to_move = white;
   }
-  ResetToMoveNumber(root, game.current_move_number);
+  ResetToMoveNumber(root, game_progress.current_move_number);
   game.display_position = root->position;
 }
 
@@ -68,18 +69,18 @@ void PlayAnalysisMove(SearchBlock* root, MoveWord move) {
   char text[kMoveTextLimit + 1];
   std::snprintf(text, sizeof text, "%s", FormatMoveText(root, move, 0, side));
   if (game_history_stream) {
-    std::fseek(game_history_stream, GameHistoryOffset(game.current_move_number, side), SEEK_SET);
+    std::fseek(game_history_stream, GameHistoryOffset(game_progress.current_move_number, side), SEEK_SET);
     std::fprintf(game_history_stream, "%9s\n", text);
     std::fflush(game_history_stream);
   }
-  EmitText(MessageGeneral, "%s(%d): ", SideName(side), game.current_move_number);
+  EmitText(MessageGeneral, "%s(%d): ", SideName(side), game_progress.current_move_number);
   EmitText(MessageGeneral, "%s\n", text);
   ApplyGameMove(root, move, side);
   game.display_position = root->position;
-  game.last_mate_value = 0;
+  game_progress.last_mate_value = 0;
   if (console_log_stream) DrawBoard(console_log_stream, root->position);
   game.side_to_move ^= 1;
-  if (game.side_to_move == white) game.current_move_number++;
+  if (game.side_to_move == white) game_progress.current_move_number++;
 }
 
 // The next line to handle in command_line with its words; 0 at the end of input.
@@ -130,10 +131,10 @@ void FinishBoardEdit(SearchBlock* root) {
     return;
   }
   if (console_log_stream) DrawBoard(console_log_stream, root->position);
-  game.current_move_number = 1;
+  game_progress.current_move_number = 1;
   root->repetition.repetition_count[black] = root->repetition.repetition_count[white] = 0;
   root->plies.ply_state[0].rule50_count = 0;
-  game.engine_moves_since_book = 0;
+  game_progress.engine_moves_since_book = 0;
 }
 
 // The square of the two characters at text: -1 unless they name one of a1..h8.
@@ -155,7 +156,7 @@ void PlaceEditedMan(SearchBlock* root, const char* word, int kind, const char* s
 
 void RunAnalysisMode() {
   SearchBlock* root = RootBlock();
-  driver.analysis_mode = 1;
+  search_modes.analysis_mode = 1;
   const int kept_swindle = search_limits.swindle_enabled;
   search_limits.swindle_enabled = 0;
   game.ponder_move = 0;
@@ -200,9 +201,9 @@ void RunAnalysisMode() {
     }
     PlayAnalysisMove(root, move);
   }
-  driver.analysis_mode = 0;
+  search_modes.analysis_mode = 0;
   PrintDirect("analyze complete.\n");
-  driver.searching_ponder = 0;
+  search_modes.searching_ponder = 0;
   search_limits.swindle_enabled = kept_swindle;
 }
 
@@ -248,7 +249,7 @@ void RunBoardEditMode() {
 CommandResult RunAnalyzeCommand(SearchBlock*) {
   if (SearchIsBusy()) return CommandNotNow;
   // Inside analysis mode the word only makes the mode search the current position again.
-  if (driver.analysis_mode) return CommandDone;
+  if (search_modes.analysis_mode) return CommandDone;
   RunAnalysisMode();
   return CommandDone;
 }

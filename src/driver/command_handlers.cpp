@@ -8,6 +8,7 @@
 #include "notation/display.h"
 #include "notation/emit.h"
 #include "notation/movetext.h"
+#include "search/iterate.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
+#include "search/iterate.h"
 #include "search/records.h"
 #include "search/time.h"
 
@@ -61,7 +62,7 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
         resign_draw.resign_streak = 0;
       }
     }
-    if (std::abs(std::abs(value) - std::abs(draw)) < 2 && game.engine_moves_since_book > 3) {
+    if (std::abs(std::abs(value) - std::abs(draw)) < 2 && game_progress.engine_moves_since_book > 3) {
       if (++resign_draw.draw_streak >= resign_draw.draw_offer_repeat) {
         resign_draw.draw_streak = 0;
         decision = DecideOffer;
@@ -87,7 +88,7 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
     game.engine_offered_draw = 1;
     if (driver.xboard_mode) {
       EmitText(MessageAlways, "offer draw\n");
-    } else if (driver.ics_mode) {
+    } else if (search_modes.ics_mode) {
       EmitText(MessageAlways, "\n*draw\n");
     } else {
       EmitText(MessageGeneral, "\nI offer a draw.\n\n");
@@ -100,13 +101,13 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
 
 void RecordPassMove() {
   const int white_to_move = game.side_to_move == white;
-  const int due = 2 * game.current_move_number - white_to_move;  // number of the half-move now due
+  const int due = 2 * game_progress.current_move_number - white_to_move;  // number of the half-move now due
   if (due >= 2 && game_history_stream) {
     char word[16] = "";
     std::fseek(game_history_stream, 10L * (due - 2), SEEK_SET);
     if (std::fscanf(game_history_stream, "%9s", word) == 1 && std::strcmp(word, "pass") == 0) {
       game.side_to_move ^= 1;
-      if (white_to_move) game.current_move_number--;
+      if (white_to_move) game_progress.current_move_number--;
       return;
     }
   }
@@ -115,7 +116,7 @@ void RecordPassMove() {
     std::fprintf(game_history_stream, "%9s\n", "pass");
     std::fflush(game_history_stream);
   }
-  if (!white_to_move) game.current_move_number++;
+  if (!white_to_move) game_progress.current_move_number++;
   game.side_to_move ^= 1;
 }
 

@@ -30,20 +30,20 @@ CommandResult RunResetCommand(SearchBlock* block) {
                                  "usage:  reset <movenumber>\n", &n))
     return CommandDone;
   game.ponder_move = 0;
-  game.last_mate_value = 0;
+  game_progress.last_mate_value = 0;
   prior_pv.pathl = 0;
   prior_pv.path_iteration = 0;
   game.game_ended = 0;
   game.draw_claims_made = 0;
   if (n == 0) {
-    game.current_move_number = 1;
+    game_progress.current_move_number = 1;
     return CommandDone;
   }
   const int count = 2 * n - game.side_to_move - 1;
   iterate.root_side = game.side_to_move ^ 1;
   LoadStartPosition(block);
   game.side_to_move = white;
-  game.current_move_number = 1;
+  game_progress.current_move_number = 1;
   for (int i = 0; i < count; ++i) {
     char word[16];
     if (!ReadGameHistorySlot(i, word, sizeof word)) break;
@@ -56,11 +56,11 @@ CommandResult RunResetCommand(SearchBlock* block) {
       ApplyGameMove(block, move, game.side_to_move);
     }
     game.side_to_move ^= 1;
-    if (game.side_to_move == white) game.current_move_number++;
+    if (game.side_to_move == white) game_progress.current_move_number++;
   }
-  game.engine_moves_since_book = 0;
+  game_progress.engine_moves_since_book = 0;
   TimeControl& tc = time_control;
-  tc.moves_to_go = tc.primary_moves - game.current_move_number + 1;
+  tc.moves_to_go = tc.primary_moves - game_progress.current_move_number + 1;
   if (tc.secondary_moves > 0)
     while (tc.moves_to_go <= 0) tc.moves_to_go += tc.secondary_moves;
   PrintDirect("NOTICE: %d moves to next time control\n", tc.moves_to_go);

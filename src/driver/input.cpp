@@ -7,6 +7,7 @@
 #include "notation/logfiles.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "search/iterate.h"
 #include "search/parallel/parallel.h"
 
 InputState input;
@@ -120,7 +121,7 @@ int InputCanBePolled() {
   if (driver.batch_enabled) return 0;
   // Standard input stays what it was at start-up, so the terminal test is made once.
   static const int input_is_terminal = DescriptorIsTerminal(kStandardInputDescriptor);
-  return driver.xboard_mode || driver.ics_mode || input_is_terminal || driver.analysis_mode ? 1 : 0;
+  return driver.xboard_mode || search_modes.ics_mode || input_is_terminal || search_modes.analysis_mode ? 1 : 0;
 }
 
 int InputWaiting() {
@@ -158,7 +159,7 @@ CommandResult RunInputCommand(SearchBlock*) {
 }
 
 CommandResult RunExitCommand(SearchBlock*) {
-  if (driver.analysis_mode) return CommandNotRecognised;
+  if (search_modes.analysis_mode) return CommandNotRecognised;
   // What an interface has sent ahead stays: only the rest of a file is dropped.
   if (!driver.xboard_mode || input.command_source != kStandardInputDescriptor) DiscardPendingInput();
   SwitchCommandSource(kStandardInputDescriptor);

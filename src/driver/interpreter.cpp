@@ -7,6 +7,7 @@
 #include "driver/command_table.h"
 #include "epd/glue.h"
 #include "notation/emit.h"
+#include "search/iterate.h"
 
 int SplitLine(const char* text, char (*words)[kWordRoom], const char* delimiters) {
   // A work copy, so that text may be one of the word buffers or be longer than a line may be.

@@ -18,7 +18,7 @@
 #include "notation/format.h"
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
-#include "notation/variation.h"
+#include "search/report.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "search/iterate.h"
@@ -56,14 +56,14 @@ const char* SideName(Color side) { return side == white ? "White" : "Black"; }
 // A line under the prompt of side, written straight into the log.
 void WriteLineIntoLog(Color side, const char* line) {
   if (!console_log_stream) return;
-  std::fprintf(console_log_stream, "%s(%d): %s\n", SideName(side), game.current_move_number, line);
+  std::fprintf(console_log_stream, "%s(%d): %s\n", SideName(side), game_progress.current_move_number, line);
   std::fflush(console_log_stream);
 }
 
 void WriteGameHistorySlot(SearchBlock* root, MoveWord move, Color side) {
   if (!game_history_stream) return;
   const char* text = FormatMoveText(root, move, 0, side);
-  std::fseek(game_history_stream, GameHistoryOffset(game.current_move_number, side), SEEK_SET);
+  std::fseek(game_history_stream, GameHistoryOffset(game_progress.current_move_number, side), SEEK_SET);
   std::fprintf(game_history_stream, "%9s\n", text);
   std::fflush(game_history_stream);
 }
@@ -150,10 +150,10 @@ void PlayOpponentMove(SearchBlock* root, MoveWord move) {
   WriteGameHistorySlot(root, move, side);
   ApplyGameMove(root, move, side);
   game.moved_since_new_game = 1;
-  game.last_game_move = move;
+  game_progress.last_game_move = move;
   MakeDrawClaims(root, 0, side, "");
   game.side_to_move = side ^ 1;
-  if (game.side_to_move == white) game.current_move_number++;
+  if (game.side_to_move == white) game_progress.current_move_number++;
   uint32_t opponent_time_used = line_received_at - loop_started_at;
   if (!driver.force_mode) EmitText(MessageTime, "              time used: %s\n", FormatTimeColumn(opponent_time_used));
   ChargeClock(static_cast<int>(opponent_time_used), 1);
@@ -177,11 +177,11 @@ void AnnounceMate(const SearchBlock* root, Color side) {
   if (move_value >= MateThreshold + 1 && move_value <= MateValue - 3) {
     const int n = (MateValue - move_value) / 2;
     EmitText(MessageGeneral, "\nmate in %d moves.\n\n", n);
-    PublishSearchInfo(1, side, 0, 0, n, root->stats.node_count, 0, "");
+    PublishSearchInfo(ReportMate, side, 0, 0, n, root->stats.node_count, 0, "");
   } else if (move_value >= -(MateValue - 2) && move_value <= -(MateThreshold + 1)) {
     const int n = (MateValue + move_value) / 2;
     EmitText(MessageGeneral, "\nmated in %d moves.\n\n", n);
-    PublishSearchInfo(1, side, 0, 0, -n, root->stats.node_count, 0, "");
+    PublishSearchInfo(ReportMate, side, 0, 0, -n, root->stats.node_count, 0, "");
   }
 }
 
@@ -189,13 +189,13 @@ void PrintEngineMove(Color side, const char* text) {
   if (driver.xboard_mode) {
     WriteLineIntoLog(side, text);
     PrintDirect("move %s\n", text);
-  } else if (driver.ics_mode) {
+  } else if (search_modes.ics_mode) {
     EmitText(MessageGeneral, "*%s\n", text);
   } else {
     EmitText(MessageGeneral, "\n");
     PrintDirect("%s", HighlightOn());
     if (alarm_char) PrintDirect("%c", alarm_char);
-    EmitText(MessageGeneral, "%s(%d): %s ", SideName(side), game.current_move_number, text);
+    EmitText(MessageGeneral, "%s(%d): %s ", SideName(side), game_progress.current_move_number, text);
     PrintDirect("%s", HighlightOff());
     EmitText(MessageGeneral, "\n");
   }
@@ -238,7 +238,7 @@ void AnswerDrawOffer() {
   if (!game.opponent_offered_draw) return;
   game.opponent_offered_draw = 0;
   int threshold = draw_value;
-  if (game.current_move_number < 40 || !resign_draw.draw_acceptance_enabled) threshold = -300;
+  if (game_progress.current_move_number < 40 || !resign_draw.draw_acceptance_enabled) threshold = -300;
   const bool accept = move_value <= threshold && (time_control.move_increment != 0 || time_control.opponent_clock >= 1000);
   if (accept) {
     if (driver.xboard_mode) {
@@ -260,7 +260,7 @@ void AnswerDrawOffer() {
 // The search for the engine's move of side; false when a line that needs the engine idle
 // stopped it, the line then waiting in command_line.
 bool SearchEngineMove(SearchBlock* root, Color side, bool ponder_search_stands) {
-  driver.searching_own_move = 1;
+  search_modes.searching_own_move = 1;
   if (!ponder_search_stands) {
     std::snprintf(last_pv_text, sizeof last_pv_text, "n/a");
     prior_pv.pathl = 0;
@@ -272,7 +272,7 @@ bool SearchEngineMove(SearchBlock* root, Color side, bool ponder_search_stands) 
     move_value = RunIterations(side, 1, 0);
   }
   if (driver.search_input_state == InputLineWaiting) {
-    driver.searching_own_move = 0;
+    search_modes.searching_own_move = 0;
     return false;
   }
   return true;
@@ -287,7 +287,7 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
   bool stands = ponder_result == PonderHit;
   if (ponder_result == PonderFinished && opponent_move && SameMove(opponent_move, game.ponder_move)) {
     stands = true;
-    if (!game.book_move_chosen) game.predicted_moves++;
+    if (!game_progress.book_move_chosen) game_progress.predicted_moves++;
     // The search ended before the opponent moved: it cost the engine's clock nothing.
     thinking_started_at = thinking_ended_at = line_received_at;
   }
@@ -302,9 +302,9 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
 
   AnswerDrawOffer();
   prior_pv = root->lines.variations[0];
-  game.recent_search_value = move_value;
-  if (std::abs(move_value) > MateThreshold) game.last_mate_value = move_value;
-  driver.searching_own_move = 0;
+  game_progress.recent_search_value = move_value;
+  if (std::abs(move_value) > MateThreshold) game_progress.last_mate_value = move_value;
+  search_modes.searching_own_move = 0;
 
   MoveWord move = 0;
   if (prior_pv.pathl == 0) {
@@ -345,24 +345,24 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
 
   game.side_to_move = side ^ 1;
   if (DetectMateOrStalemate(game.side_to_move) == 1) EmitText(MessageAlways, "1/2-1/2 {stalemate}\n");
-  if (game.book_move_chosen) {
-    game.engine_moves_since_book = 0;
-    game.predicted_moves++;
+  if (game_progress.book_move_chosen) {
+    game_progress.engine_moves_since_book = 0;
+    game_progress.predicted_moves++;
     if (game.ponder_move)
       std::snprintf(game.book_reply_text, sizeof game.book_reply_text, "%s",
                     FormatMoveText(root, game.ponder_move, 0, game.side_to_move));
   } else {
-    game.engine_moves_since_book++;
+    game_progress.engine_moves_since_book++;
   }
-  if (game.side_to_move == white) game.current_move_number++;
+  if (game.side_to_move == white) game_progress.current_move_number++;
   AuditPosition(root, "Main(2)", move);
   if (kibitz_level) {
     if (iterate.best_move_iteration)
-      PublishSearchInfo(2, side, iterate.best_move_iteration,
+      PublishSearchInfo(ReportMoveSummary, side, iterate.best_move_iteration,
                         move_budget.search_checked_at - move_budget.search_started_at, move_value, root->stats.node_count,
                         static_cast<int>(root->stats.tb_hit_count), last_pv_text);
     else
-      PublishSearchInfo(4, side, 0, 0, 0, 0, 0, last_pv_text);
+      PublishSearchInfo(ReportPlainText, side, 0, 0, 0, 0, 0, last_pv_text);
   }
   if (tournament_mode) {
     std::snprintf(input.command_line, sizeof input.command_line, "clock");
@@ -374,8 +374,8 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
 // Reads the next line into command_line after the prompt; at the end of standard input the
 // program ends as "end" ends it.
 void ReadLine() {
-  if (!driver.xboard_mode && !driver.ics_mode)
-    PrintDirect("%s(%d): ", SideName(game.side_to_move), game.current_move_number);
+  if (!driver.xboard_mode && !search_modes.ics_mode)
+    PrintDirect("%s(%d): ", SideName(game.side_to_move), game_progress.current_move_number);
   for (;;) {
     input.command_line[0] = 0;
     int source = input.command_source;
@@ -412,7 +412,7 @@ void RunInnerPasses(SearchBlock* root) {
     bool line_waiting = false;
     if (ponder_result == PonderFinished) {
       move_value = ponder_search_value;
-    } else if (!(game.current_move_number == 1 && game.side_to_move == white)) {
+    } else if (!(game_progress.current_move_number == 1 && game.side_to_move == white)) {
       ponder_result = ThinkOnOpponentTime(game.side_to_move);
       if (ponder_result == PonderHit) {
         move_value = iterate.settled_value;

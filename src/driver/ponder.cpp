@@ -13,7 +13,7 @@
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/movetext.h"
-#include "notation/variation.h"
+#include "search/report.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "search/hash.h"
@@ -54,7 +54,7 @@ bool LegalInGame(SearchBlock* root, Color side, MoveWord move) { return move && 
 bool PuzzleOverPonderMove(SearchBlock* root, Color side) {
   ComputeMoveBudget(2, 0);
   if (move_budget.target_time < 20) return false;
-  driver.searching_for_ponder_move = 1;
+  search_modes.searching_for_ponder_move = 1;
   root->plies.ply_state[1] = root->plies.ply_state[0];
   EmitText(MessageGeneral, "              puzzling over a move to ponder.\n");
   EmptyPriorLine();
@@ -62,7 +62,7 @@ bool PuzzleOverPonderMove(SearchBlock* root, Color side) {
   BoundInputPollInterval();
   RunIterations(side, 2, 0);
   std::memset(root->lines.killer_moves, 0, sizeof root->lines.killer_moves);
-  driver.searching_for_ponder_move = 0;
+  search_modes.searching_for_ponder_move = 0;
   const PrincipalVariation& line = root->lines.variations[0];
   if (line.pathl == 0 || line.line_moves[1] == 0) return false;
   game.ponder_move = line.line_moves[1];
@@ -109,11 +109,11 @@ int HandlePossibleOpponentMove(SearchBlock* root) {
   std::snprintf(word, sizeof word, "%s", input.words[0]);
   MoveWord move = ParseMoveText(root, word, 0, game.side_to_move, 1, 1);
   if (move && SameMove(move, game.ponder_move)) {
-    game.predicted_moves++;
+    game_progress.predicted_moves++;
     prediction_came_true = 1;
     driver.search_input_state = InputPredictedMove;
-    driver.searching_ponder = 0;
-    driver.searching_own_move = 1;
+    search_modes.searching_ponder = 0;
+    search_modes.searching_own_move = 1;
     line_received_at = thinking_started_at = GetCentiseconds();
     EmitText(MessageGeneral, "predicted move made.\n");
     return 0;
@@ -159,9 +159,9 @@ int HandleOneLine(SearchBlock* root, int ply) {
   }
   if (std::strcmp(input.words[0], ".") != 0) {
     if (game.side_to_move == black)
-      EmitText(MessageGeneral, "Black(%d): %s\n", game.current_move_number - 1, input.command_line);
+      EmitText(MessageGeneral, "Black(%d): %s\n", game_progress.current_move_number - 1, input.command_line);
     else
-      EmitText(MessageGeneral, "White(%d): %s\n", game.current_move_number, input.command_line);
+      EmitText(MessageGeneral, "White(%d): %s\n", game_progress.current_move_number, input.command_line);
   }
   if (std::strcmp(input.words[0], ".") == 0) {
     WriteStatusLine(root);
@@ -171,12 +171,12 @@ int HandleOneLine(SearchBlock* root, int ply) {
   }
   if (std::strcmp(input.words[0], "mn") == 0) {
     if (count == 2 &&
-        ReadIntegerArgument(input.words[1], 1, kHighestMoveNumber, "usage:  mn <number>\n", &game.current_move_number))
-      EmitText(MessageGeneral, "move number set to %d\n", game.current_move_number);
+        ReadIntegerArgument(input.words[1], 1, kHighestMoveNumber, "usage:  mn <number>\n", &game_progress.current_move_number))
+      EmitText(MessageGeneral, "move number set to %d\n", game_progress.current_move_number);
     return 0;
   }
   if (std::strcmp(input.words[0], "?") == 0) {
-    if (driver.searching_own_move) {
+    if (search_modes.searching_own_move) {
       time_stop_count = 1;
       stop_search = 1;
     }
@@ -184,11 +184,11 @@ int HandleOneLine(SearchBlock* root, int ply) {
   }
 
   const int lowered = ponder_number_raised;
-  if (lowered) game.current_move_number--;
+  if (lowered) game_progress.current_move_number--;
   const CommandResult result = ExecuteCommand(root);
-  if (lowered) game.current_move_number++;
+  if (lowered) game_progress.current_move_number++;
 
-  if (result == CommandNotNow && driver.searching_own_move) {
+  if (result == CommandNotNow && search_modes.searching_own_move) {
     EmitText(MessageGeneral, "command not legal now.\n");
     return 0;
   }
@@ -197,12 +197,12 @@ int HandleOneLine(SearchBlock* root, int ply) {
     return 1;
   }
   if (result == CommandDone) return 0;
-  if (driver.analysis_mode) {
+  if (search_modes.analysis_mode) {
     StopForWaitingLine();
     return 1;
   }
   if (result == CommandMoveNow) return 0;
-  if (driver.searching_own_move) {
+  if (search_modes.searching_own_move) {
     EmitText(MessageAlways, "unrecognized/illegal command: %s\n", input.words[0]);
     return 0;
   }
@@ -213,10 +213,10 @@ int HandleOneLine(SearchBlock* root, int ply) {
 
 PonderResult ThinkOnOpponentTime(Color side) {
   SearchBlock* root = RootBlock();
-  if (!driver.ponder_enabled || driver.force_mode || game.game_ended || InputWaiting()) return PonderSkipped;
+  if (!search_modes.ponder_enabled || driver.force_mode || game.game_ended || InputWaiting()) return PonderSkipped;
   // A ponder search ends only through input: where input is never polled it would not end.
   if (!InputCanBePolled()) return PonderSkipped;
-  const int kept_number = game.current_move_number;
+  const int kept_number = game_progress.current_move_number;
   std::snprintf(game.hint_text, sizeof game.hint_text, "none");
   root->plies.ply_state[1] = root->plies.ply_state[0];
 
@@ -239,33 +239,33 @@ PonderResult ThinkOnOpponentTime(Color side) {
   if (!game.ponder_move && !PuzzleOverPonderMove(root, side)) return PonderSkipped;
 
   const char* text = FormatMoveText(root, game.ponder_move, 0, side);
-  EmitText(MessageGeneral, "%s(%d): %s [pondering]\n", SideName(side), game.current_move_number, text);
+  EmitText(MessageGeneral, "%s(%d): %s [pondering]\n", SideName(side), game_progress.current_move_number, text);
   std::snprintf(game.hint_text, sizeof game.hint_text, "%s", text);
-  if (driver.post_enabled) PrintDirect("Hint: %s\n", game.hint_text);
+  if (search_modes.post_enabled) PrintDirect("Hint: %s\n", game.hint_text);
 
   PrepareReplies(root, side);
   const MoveWord expected = game.ponder_move;
   ApplyMove(root, 0, expected, side);
-  const MoveWord kept_last_move = game.last_game_move;
-  game.last_game_move = expected;
+  const MoveWord kept_last_move = game_progress.last_game_move;
+  game_progress.last_game_move = expected;
   if (kibitz_level) std::snprintf(last_pv_text, sizeof last_pv_text, "n/a");
 
-  driver.searching_own_move = 0;
-  driver.searching_ponder = 1;
+  search_modes.searching_own_move = 0;
+  search_modes.searching_ponder = 1;
   driver.search_input_state = InputNone;
   prediction_came_true = 0;
   if (side == black) {
-    game.current_move_number++;
+    game_progress.current_move_number++;
     ponder_number_raised = 1;
   }
   BoundInputPollInterval();
   ponder_search_value = RunIterations(side ^ 1, 1, 0);
 
   ponder_number_raised = 0;
-  game.current_move_number = kept_number;
-  game.last_game_move = kept_last_move;
-  driver.searching_ponder = 0;
-  driver.searching_own_move = 0;
+  game_progress.current_move_number = kept_number;
+  game_progress.last_game_move = kept_last_move;
+  search_modes.searching_ponder = 0;
+  search_modes.searching_own_move = 0;
   RetractMove(root, 0, expected, side);
   if (prediction_came_true) return PonderHit;
   if (driver.search_input_state == InputLineWaiting) return PonderInterrupted;
@@ -278,7 +278,7 @@ void HandleWaitingInput(int ply) {
 
 void HandleInputDuringSearch(int ply) {
   SearchBlock* root = RootBlock();
-  if (driver.searching_for_ponder_move) {
+  if (search_modes.searching_for_ponder_move) {
     if (InputWaiting()) stop_search = 1;
   } else if (driver.search_input_state != InputLineWaiting) {
     // A line that waits for the search to end is not overwritten by the next one (nor by the

@@ -4,8 +4,9 @@
 #include "driver/interpreter.h"
 #include "eval/personality.h"
 #include "eval/score_breakdown.h"
-#include "notation/variation.h"
+#include "search/report.h"
 #include "search/hash.h"
+#include "search/iterate.h"
 #include "search/time.h"
 #include "tools/bench.h"
 

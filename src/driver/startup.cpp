@@ -16,7 +16,7 @@
 #include "eval/evaluate.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
-#include "notation/variation.h"
+#include "search/report.h"
 #include "platform/input.h"
 #include "search/parallel/parallel.h"
 #include "search/hash.h"
@@ -132,12 +132,12 @@ void ResetForNewGame(int save_only) {
     return;
   }
   SearchBlock* root = RootBlock();
-  if (driver.ics_mode) PrintDirect("*whisper Hello from Morvik v%s !\n", kVersionText);
+  if (search_modes.ics_mode) PrintDirect("*whisper Hello from Morvik v%s !\n", kVersionText);
   if (driver.xboard_mode) PrintDirect("tellicsnoalias set 1 Morvik v%s (%d cpus)\n", kVersionText, CpuCountForBanner());
   game.game_ended = 0;
   game.draw_claims_made = 0;
   std::snprintf(game.game_result, sizeof game.game_result, "*");
-  game.engine_moves_since_book = 0;
+  game_progress.engine_moves_since_book = 0;
   game.ponder_move = 0;
   game.engine_move_value = 0;
   prior_pv.pathl = 0;
@@ -147,10 +147,10 @@ void ResetForNewGame(int save_only) {
   EmptyHashTables();
   driver.force_mode = 0;
   trojan_threat = 0;
-  game.opponent_is_computer = 0;
+  game_progress.opponent_is_computer = 0;
   side_draw_value[black] = side_draw_value[white] = 0;
   game.side_to_move = white;
-  game.current_move_number = 1;
+  game_progress.current_move_number = 1;
   time_control.own_clock = time_control.opponent_clock = time_control.primary_time;
   time_control.moves_to_go = time_control.primary_moves;
   if (game.moved_since_new_game) OpenLogPair();
@@ -158,7 +158,7 @@ void ResetForNewGame(int save_only) {
   RestoreGameSettings();
   resign_draw.resign_streak = 0;
   resign_draw.draw_streak = 0;
-  game.predicted_moves = 0;
+  game_progress.predicted_moves = 0;
   iterate.best_move_iteration = 0;
   root->stats.node_count = 0;
   root->stats.cutoff_count = 0;
@@ -198,7 +198,7 @@ SearchBlock* RunStartup(int argument_count, char** arguments) {
   SwitchCommandSource(kStandardInputDescriptor);
 
   EmitText(MessageGeneral, "\nMorvik v%s (%d cpus)\n\n", kVersionText, CpuCountForBanner());
-  if (driver.ics_mode) PrintDirect("*whisper Hello from Morvik v%s! (%d cpus)\n", kVersionText, CpuCountForBanner());
+  if (search_modes.ics_mode) PrintDirect("*whisper Hello from Morvik v%s! (%d cpus)\n", kVersionText, CpuCountForBanner());
   ResetForNewGame(1);
 
   if (FILE* personality = std::fopen("morvik.cpf", "r")) {

@@ -17,6 +17,7 @@
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
 #include "platform/input.h"
+#include "search/iterate.h"
 #include "search/parallel/parallel.h"
 #include "search/records.h"
 
@@ -46,7 +47,7 @@ CommandResult ReplaceLastMove(SearchBlock* block) {
   char typed[kWordRoom];
   std::snprintf(typed, sizeof typed, "%s", input.words[1]);
   ForgetExpectedLine();
-  const int kept_number = game.current_move_number;
+  const int kept_number = game_progress.current_move_number;
   const Color kept_side = game.side_to_move;
   const int last_number = kept_side == white ? kept_number - 1 : kept_number;
   game.side_to_move ^= 1;
@@ -64,14 +65,14 @@ CommandResult ReplaceLastMove(SearchBlock* block) {
     ApplyGameMove(block, move, mover);
     prior_pv.pathl = 0;
     prior_pv.path_iteration = 0;
-    game.current_move_number = kept_number;
+    game_progress.current_move_number = kept_number;
     game.side_to_move = kept_side;
     return CommandDone;
   }
   if (input.command_source == kStandardInputDescriptor) PrintDirect("illegal move.\n");
   // The game history still holds the move that was to be replaced: replaying it puts the
   // game back as it was.
-  game.current_move_number = kept_number;
+  game_progress.current_move_number = kept_number;
   game.side_to_move = kept_side;
   ResetToMoveNumber(block, kept_number);
   return CommandDone;
@@ -150,13 +151,13 @@ CommandResult RunBlackCommand(SearchBlock*) { return TakeSideToMove(black); }
 
 CommandResult RunEasyCommand(SearchBlock*) {
   if (SearchIsBusy()) return CommandNotNow;
-  driver.ponder_enabled = 0;
+  search_modes.ponder_enabled = 0;
   EmitText(MessageGeneral, "pondering disabled.\n");
   return CommandDone;
 }
 
 CommandResult RunHardCommand(SearchBlock*) {
-  driver.ponder_enabled = 1;
+  search_modes.ponder_enabled = 1;
   EmitText(MessageGeneral, "pondering enabled.\n");
   return CommandDone;
 }
@@ -204,7 +205,7 @@ CommandResult RunPingCommand(SearchBlock*) {
   std::snprintf(pong, sizeof pong, argument[0] ? "pong %s\n" : "pong\n", argument);
   // Owed pongs wait for the engine's move; one that finds no room is sent behind those owed.
   const size_t owed = std::strlen(driver.pending_pongs);
-  if (!driver.searching_ponder && owed + std::strlen(pong) < sizeof driver.pending_pongs) {
+  if (!search_modes.searching_ponder && owed + std::strlen(pong) < sizeof driver.pending_pongs) {
     std::memcpy(driver.pending_pongs + owed, pong, std::strlen(pong) + 1);
   } else {
     SendPendingPongs();
@@ -227,7 +228,7 @@ CommandResult RunPonderCommand(SearchBlock* block) {
   const char* word = input.words[1];
   if (std::strcmp(word, "on") == 0) return RunHardCommand(block);
   if (std::strcmp(word, "off") == 0) {
-    driver.ponder_enabled = 0;
+    search_modes.ponder_enabled = 0;
     EmitText(MessageGeneral, "pondering disabled.\n");
     return CommandDone;
   }
@@ -238,12 +239,12 @@ CommandResult RunPonderCommand(SearchBlock* block) {
 }
 
 CommandResult RunPostCommand(SearchBlock*) {
-  driver.post_enabled = 1;
+  search_modes.post_enabled = 1;
   return CommandDone;
 }
 
 CommandResult RunNopostCommand(SearchBlock*) {
-  driver.post_enabled = 0;
+  search_modes.post_enabled = 0;
   return CommandDone;
 }
 
@@ -266,17 +267,17 @@ CommandResult RunProtoverCommand(SearchBlock*) {
 
 CommandResult RunUndoCommand(SearchBlock* block) {
   if (SearchIsBusy()) return CommandNotNow;
-  if (game.side_to_move == white && game.current_move_number == 1) return CommandDone;
+  if (game.side_to_move == white && game_progress.current_move_number == 1) return CommandDone;
   game.side_to_move ^= 1;
-  if (game.side_to_move == black) game.current_move_number--;
-  ResetToMoveNumber(block, game.current_move_number);
+  if (game.side_to_move == black) game_progress.current_move_number--;
+  ResetToMoveNumber(block, game_progress.current_move_number);
   return CommandDone;
 }
 
 CommandResult RunRemoveCommand(SearchBlock* block) {
   if (SearchIsBusy()) return CommandNotNow;
-  game.current_move_number--;
-  ResetToMoveNumber(block, game.current_move_number);
+  game_progress.current_move_number--;
+  ResetToMoveNumber(block, game_progress.current_move_number);
   return CommandDone;
 }
 

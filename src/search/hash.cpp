@@ -10,6 +10,7 @@
 #include "eval/personality.h"
 #include "notation/emit.h"
 #include "notation/format.h"
+#include "search/iterate.h"
 #include "search/time.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/movetext.h"
-#include "notation/variation.h"
+#include "search/report.h"
 #include "search/hash.h"
 #include "search/parallel/locks.h"
 #include "search/parallel/parallel.h"
@@ -67,7 +67,7 @@ void InstallCarriedLine(SearchBlock* block, Color side) {
 void SetTimeCheckInterval(SearchBlock* block) {
   if (block->stats.node_count == 0) return;
   int64_t x = iterate.measured_nps / (thread_limit > 1 ? thread_limit : 1);
-  if (driver.analysis_mode) {
+  if (search_modes.analysis_mode) {
     if (x > 50000) x = 50000;
   } else {
     if (x < 50000) x = 50000;
@@ -97,17 +97,17 @@ void ShowFailLine(SearchBlock* block, bool high, int count, Color side, int valu
            FailMarker(count, high, side));
   const bool numbers = verbosity_mask & MessageMoveNumbers;
   if (numbers) {
-    EmitText(mask, "%d. ", game.current_move_number);
+    EmitText(mask, "%d. ", game_progress.current_move_number);
     if (side == black) EmitText(mask, "... ");
   }
   if (high) {
     const char* text = FormatMoveText(block, block->lines.variations[1].line_moves[1], 1, side);
     EmitText(mask, "%s!!\n", text);
     int n = 0;
-    if (numbers) n += std::snprintf(last_pv_text + n, sizeof last_pv_text - n, " %d.", game.current_move_number);
+    if (numbers) n += std::snprintf(last_pv_text + n, sizeof last_pv_text - n, " %d.", game_progress.current_move_number);
     if (numbers && side == black) n += std::snprintf(last_pv_text + n, sizeof last_pv_text - n, " ...");
     std::snprintf(last_pv_text + n, sizeof last_pv_text - n, " %s!!", text);
-    PublishSearchInfo(6, side, iterate.iteration, elapsed, value, block->stats.node_count,
+    PublishSearchInfo(ReportNewBest, side, iterate.iteration, elapsed, value, block->stats.node_count,
                       static_cast<int>(block->stats.tb_hit_count), last_pv_text);
   } else {
     EmitText(mask, "%s\n", FormatMoveText(block, root_candidates[0].candidate_move, 1, side));
@@ -132,7 +132,7 @@ void ShowSearchStatistics(SearchBlock* block, uint32_t elapsed_total) {
   EmitText(MessageExtStats, "qcheck=%s ", FormatCount(block->stats.quiescence_check_count));
   EmitText(MessageExtStats, "reduce=%s", FormatCount(block->stats.reductions_tried));
   EmitText(MessageExtStats, "/%s\n", FormatCount(block->stats.reductions_made));
-  EmitText(MessageExtStats, "              predicted=%d  evals=%s  50move=%d", game.predicted_moves,
+  EmitText(MessageExtStats, "              predicted=%d  evals=%s  50move=%d", game_progress.predicted_moves,
            FormatCount(block->stats.eval_count), block->plies.ply_state[0].rule50_count);
   EmitText(MessageExtStats, "  EGTBprobes=%s  hits=%s\n", FormatCount(block->stats.tb_probe_count),
            FormatCount(block->stats.tb_hit_count));
@@ -224,7 +224,7 @@ void PrepareRootCandidates(Color side) {
 
   if (count > 1 && scores[0] > scores[1] + 200) {
     const MoveWord first = moves[0];
-    const MoveWord last = game.last_game_move;
+    const MoveWord last = game_progress.last_game_move;
     if ((last && MoveTo(first) == MoveTo(last) && MoveCaptured(first) == MovePiece(last)) || scores[0] < 100)
       move_budget.obvious_move = 1;
   }
@@ -268,7 +268,7 @@ namespace {
 int PickRootCandidate(SearchBlock* block, SearchBlock* text_block, Color side) {
   time_stop_count += CheckTimeBudget(block, 1);
   if (time_stop_count) return 0;
-  if (root_candidate_count == 1 && iterate.iteration >= 5 && !annotation_running && !driver.searching_ponder &&
+  if (root_candidate_count == 1 && iterate.iteration >= 5 && !annotation_running && !search_modes.searching_ponder &&
       !book_search_active) {
     stop_search = 1;
     return 0;
@@ -305,9 +305,9 @@ int PickRootCandidate(SearchBlock* block, SearchBlock* text_block, Color side) {
     move_budget.search_checked_at = GetCentiseconds();
     const uint32_t elapsed = move_budget.search_checked_at - move_budget.search_started_at;
     PrintDirect("               %2i   %s%7s%s  ", iterate.iteration, FormatTimeColumn(elapsed),
-                text_block->root.root_progress_text, driver.searching_ponder ? "?" : "*");
+                text_block->root.root_progress_text, search_modes.searching_ponder ? "?" : "*");
     if ((verbosity_mask & MessageMoveNumbers)) {
-      PrintDirect("%d. ", game.current_move_number);
+      PrintDirect("%d. ", game_progress.current_move_number);
       if (side == black) PrintDirect("... ");
     }
     std::snprintf(text_block->root.root_move_san, sizeof text_block->root.root_move_san, "%-8s",
@@ -355,7 +355,7 @@ void AdoptRootBest(SearchBlock* block, int value, int beta) {
   const Color side = iterate.root_side;
   if (value < beta) {
     RetractMove(block, 1, move, side);
-    ShowVariation(block, 6, side, Elapsed(move_budget.search_started_at), value, &block->lines.variations[1]);
+    ShowVariation(block, ReportNewBest, side, Elapsed(move_budget.search_started_at), value, &block->lines.variations[1]);
     ApplyMove(block, 1, move, side);
   } else if (block->lines.variations[1].line_moves[1] != move) {
     PrincipalVariation& line = block->lines.variations[1];
@@ -459,7 +459,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
   side_draw_value[side ^ 1] = -draw_value;
   time_stop_count = 0;
   stop_search = 0;
-  game.book_move_chosen = 0;
+  game_progress.book_move_chosen = 0;
   thinking_started_at = move_budget.search_started_at = iterate.search_begun_at = GetCentiseconds();
   iterate.root_side = side;
   DetectTrojanPattern(block);
@@ -486,11 +486,11 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
 
   bool finished = false;
   if (!book_search_active && ChooseBookMove(block, side, root_list_ready)) {
-    game.book_move_chosen = 1;
+    game_progress.book_move_chosen = 1;
     iterate.settled_value = 0;
     iterate.iteration_value = 0;
     block->lines.variations[0] = block->lines.variations[1];
-    if (driver.analysis_mode) PublishSearchInfo(4, side, 0, 0, 0, 0, 0, last_pv_text);
+    if (search_modes.analysis_mode) PublishSearchInfo(ReportPlainText, side, 0, 0, 0, 0, 0, last_pv_text);
     finished = true;
   }
   if (!finished && stop_search) finished = true;
@@ -505,7 +505,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
       search_limits.forced_root_move = 0;
     }
     iterate.tb_search_men = tb_probe_men;
-    if (iterate.root_in_tablebase && search_limits.swindle_enabled && !driver.searching_for_ponder_move) {
+    if (iterate.root_in_tablebase && search_limits.swindle_enabled && !search_modes.searching_for_ponder_move) {
       iterate.tb_search_men = 0;
       if (tb_probe_men) EmitText(MessageGeneral, "Drawn at root, trying for swindle.\n");
     }
@@ -524,7 +524,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
       EmitText(MessageChanges | MessageVariation, "              depth   time  score   variation\n");
       EmitText(MessageChanges | MessageVariation, "                                    (no moves)\n");
       block->stats.node_count = 1;
-      if (!driver.searching_for_ponder_move) iterate.settled_value = iterate.iteration_value;
+      if (!search_modes.searching_for_ponder_move) iterate.settled_value = iterate.iteration_value;
       return iterate.iteration_value;
     }
 
@@ -537,8 +537,8 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
     stop_search = 0;
     block->lines.variations[0] = prior_pv;
     if (iterate.iteration > 1) {
-      iterate.window_low = game.recent_search_value - 40;
-      iterate.window_high = game.recent_search_value + 40;
+      iterate.window_low = game_progress.recent_search_value - 40;
+      iterate.window_high = game_progress.recent_search_value + 40;
     } else {
       iterate.window_low = -InfiniteScore;
       iterate.window_high = InfiniteScore;
@@ -653,18 +653,18 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
       if (!stopped && v != -(MateValue - 1) &&
           (iterate.pv_output_on || found_run >= search_limits.exitcnt_limit || v > MateThreshold ||
            block->lines.variations[0].path_origin == 2))
-        ShowVariation(block, 5, side, since_start, v, &block->lines.variations[0]);
+        ShowVariation(block, ReportIteration, side, since_start, v, &block->lines.variations[0]);
       iterate.window_low = v - 40;
       iterate.window_high = v + 40;
       iterate.iteration_value = iterate.window_low;
 
-      if (iterate.iteration > 3 && v > MateThreshold && v >= 32767 - iterate.iteration && v > game.last_mate_value)
+      if (iterate.iteration > 3 && v > MateThreshold && v >= 32767 - iterate.iteration && v > game_progress.last_mate_value)
         break;
       if (search_limits.depth_limit && iterate.iteration >= search_limits.depth_limit) break;
       if (stopped) break;
       move_budget.search_checked_at = GetCentiseconds();
       if (static_cast<int>(move_budget.search_checked_at - move_budget.search_started_at) >= move_budget.target_time &&
-          driver.searching_own_move)
+          search_modes.searching_own_move)
         break;
       if (found_run >= search_limits.exitcnt_limit) break;
       if (iterate.iteration > 3 && block->position.TotalAllPieces <= tb_probe_men && tablebase_stop_allowed &&
@@ -680,7 +680,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
     // move to play still has one: the first candidate, with the score that put it first. The
     // search for a move to ponder on then just finds none.
     PrincipalVariation& line = block->lines.variations[0];
-    if (!driver.searching_for_ponder_move && (line.pathl == 0 || !IsRootCandidate(line.line_moves[1]))) {
+    if (!search_modes.searching_for_ponder_move && (line.pathl == 0 || !IsRootCandidate(line.line_moves[1]))) {
       line.line_moves[1] = root_candidates[0].candidate_move;
       line.pathl = 1;
       line.path_origin = 0;
@@ -697,8 +697,8 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
         iterate.smoothed_nps ? (9 * iterate.smoothed_nps + iterate.measured_nps) / 10 : iterate.measured_nps;
   if (block->stats.eval_count < 1) block->stats.eval_count = 1;
   const bool stopped_early = stop_search && !time_stop_count;
-  if (!game.book_move_chosen && !stopped_early && !driver.searching_for_ponder_move) ShowSearchStatistics(block, elapsed);
-  EndWorkersAfterSearch(driver.ponder_enabled);
+  if (!game_progress.book_move_chosen && !stopped_early && !search_modes.searching_for_ponder_move) ShowSearchStatistics(block, elapsed);
+  EndWorkersAfterSearch(search_modes.ponder_enabled);
   search_limits.forced_root_move = 0;
   thinking_ended_at = GetCentiseconds();
   return iterate.settled_value;

@@ -23,6 +23,37 @@ struct IterationState {
 };
 extern IterationState iterate;
 
+// The kind of search that runs and the driver's modes that the search and its reports obey.
+// The driver (and the tools) set them; a search reads them.
+struct SearchModes {
+  bool searching_own_move = false;
+  bool searching_ponder = false;
+  bool searching_for_ponder_move = false;
+  bool analysis_mode = false;
+  bool ponder_enabled = true;
+  bool post_enabled = false;  // thinking lines for an interface
+  bool ics_mode = false;      // lines for a chess server begin with '*'
+};
+extern SearchModes search_modes;
+
+// True while a search for the engine's move or a ponder search runs.
+inline bool SearchIsBusy() { return search_modes.searching_own_move || search_modes.searching_ponder; }
+
+// What the search knows of the game in progress: the driver keeps it up to date, the search
+// reads it for its window, its stop rules, the time allotment and its lines, and sets
+// book_move_chosen.
+struct GameProgress {
+  int current_move_number = 1;
+  MoveWord last_game_move = 0;
+  int engine_moves_since_book = 0;
+  int predicted_moves = 0;
+  int recent_search_value = 0;
+  int last_mate_value = 0;
+  bool opponent_is_computer = false;
+  bool book_move_chosen = false;
+};
+extern GameProgress game_progress;
+
 // Clock when the engine started and ended thinking about its last move.
 extern uint32_t thinking_started_at, thinking_ended_at;
 

@@ -47,7 +47,7 @@ void ComputeMoveBudget(int kind, int announce) {
   // No period may count zero moves: a division by it would have no meaning.
   const int64_t moves_to_go = std::max(tc.moves_to_go, 1);
   const int64_t reserve = static_cast<int64_t>(tc.operator_reserve) * moves_to_go;
-  const bool pondering = driver.ponder_enabled != 0;
+  const bool pondering = search_modes.ponder_enabled != 0;
   int64_t surplus = 0;
   int64_t h;
 
@@ -63,7 +63,7 @@ void ComputeMoveBudget(int kind, int announce) {
   } else {
     const int64_t primary_moves = std::max(tc.primary_moves, 1);
     const int64_t secondary_moves = std::max(tc.secondary_moves, 1);
-    double average = game.current_move_number <= tc.primary_moves
+    double average = game_progress.current_move_number <= tc.primary_moves
                          ? static_cast<double>(tc.primary_time - reserve) / static_cast<double>(primary_moves)
                          : static_cast<double>(tc.secondary_time - reserve) / static_cast<double>(secondary_moves);
     double spare = static_cast<double>(own) - static_cast<double>(moves_to_go) * average - static_cast<double>(reserve);
@@ -72,7 +72,7 @@ void ComputeMoveBudget(int kind, int announce) {
     double share = surplus < tc.surplus_margin ? std::min(even_share, average) : std::min(even_share, 2 * average);
     h = std::llround(share);
   }
-  if (increment > 200 && game.engine_moves_since_book < 2) h = std::llround(1.2 * static_cast<double>(h));
+  if (increment > 200 && game_progress.engine_moves_since_book < 2) h = std::llround(1.2 * static_cast<double>(h));
   if (h <= 0) h = 5;
 
   int64_t hard = std::min({own / 2, 7 * h, surplus / 2 + (own - reserve) / 4 + h});
@@ -82,14 +82,14 @@ void ComputeMoveBudget(int kind, int announce) {
 
   int64_t bonus = 0;
   const int64_t percent = tc.timebook_percent, span = tc.timebook_span;
-  const int64_t since_book = game.engine_moves_since_book;
+  const int64_t since_book = game_progress.engine_moves_since_book;
   if (percent != 0 && since_book < span) {
     bonus = h * (percent + (span - since_book) * percent) / span / 100;
     h += bonus;
   }
 
   int64_t target = h;
-  if (tournament_mode != 1 && !game.opponent_is_computer) {
+  if (tournament_mode != 1 && !game_progress.opponent_is_computer) {
     for (const BehindStep& step : behind_steps) {
       if (static_cast<double>(tc.opponent_clock) > static_cast<double>(own) * step.factor) {
         target = h / step.divisor;
@@ -143,7 +143,7 @@ void ComputeMoveBudget(int kind, int announce) {
 int CheckTimeBudget(SearchBlock* block, int soft_stop) {
   const int32_t elapsed = static_cast<int32_t>(read_centiseconds() - move_budget.search_started_at);
   if (search_limits.node_limit && block->stats.node_count >= search_limits.node_limit) return 1;
-  if (root_candidate_count == 1 && !annotation_running && !book_search_active && !driver.searching_ponder &&
+  if (root_candidate_count == 1 && !annotation_running && !book_search_active && !search_modes.searching_ponder &&
       iterate.iteration >= 5)
     return 1;
   int taken = 0;
@@ -159,9 +159,9 @@ int CheckTimeBudget(SearchBlock* block, int soft_stop) {
     char line[192];
     int n = std::snprintf(line, sizeof line, "               %2i   %s%7s%s  ", iterate.iteration,
                           FormatTimeColumn(ShownTime(elapsed)), block->root.root_progress_text,
-                          driver.searching_ponder ? "?" : "*");
+                          search_modes.searching_ponder ? "?" : "*");
     if ((verbosity_mask & MessageMoveNumbers) && (verbosity_mask & MessageMoves)) {
-      n += std::snprintf(line + n, sizeof line - n, "%d. ", game.current_move_number);
+      n += std::snprintf(line + n, sizeof line - n, "%d. ", game_progress.current_move_number);
       if (iterate.root_side == black) n += std::snprintf(line + n, sizeof line - n, "... ");
     }
     std::snprintf(line + n, sizeof line - n, "%s(%snps)             \r", block->root.root_move_san,
@@ -172,7 +172,7 @@ int CheckTimeBudget(SearchBlock* block, int soft_stop) {
     iterate.next_progress_time = (elapsed / 1500) * 1500 + 1500;
   }
 
-  if (driver.searching_ponder || driver.analysis_mode) return 0;
+  if (search_modes.searching_ponder || search_modes.analysis_mode) return 0;
   const int64_t e = elapsed;
   const int64_t target = move_budget.target_time;
   const int64_t fixed = time_control.fixed_move_time;

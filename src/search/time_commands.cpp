@@ -15,6 +15,7 @@
 #include "notation/format.h"
 #include "notation/movetext.h"
 #include "search/hash.h"
+#include "search/iterate.h"
 #include "search/time.h"
 
 namespace {
@@ -149,7 +150,7 @@ int RunLevelCommand(int word_count, const char* const* words) {
 }
 
 int RunTimeCommand(int word_count, const char* const* words) {
-  if (driver.xboard_mode || driver.ics_mode) {
+  if (driver.xboard_mode || search_modes.ics_mode) {
     if (word_count < 2) return CommandDone;
     // Interfaces send a negative time once the flag has fallen.
     int64_t clock;
@@ -376,7 +377,7 @@ int RunSearchNodesCommand(int word_count, const char* const* words) {
   if (!ReadIntegerArgument(words[1], 0, INT64_MAX, "usage:  sn <nodes>\n", &nodes)) return CommandDone;
   search_limits.node_limit = static_cast<uint64_t>(nodes);
   EmitText(MessageGeneral, "search nodes set to %" PRIu64 ".\n", search_limits.node_limit);
-  driver.ponder_enabled = 0;
+  search_modes.ponder_enabled = 0;
   return CommandDone;
 }
 
@@ -418,9 +419,9 @@ int RunMoveNumberCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  mn <number>\n");
     return CommandDone;
   }
-  if (!ReadIntegerArgument(words[1], 1, kHighestMoveNumber, "usage:  mn <number>\n", &game.current_move_number))
+  if (!ReadIntegerArgument(words[1], 1, kHighestMoveNumber, "usage:  mn <number>\n", &game_progress.current_move_number))
     return CommandDone;
-  EmitText(MessageGeneral, "move number set to %d\n", game.current_move_number);
+  EmitText(MessageGeneral, "move number set to %d\n", game_progress.current_move_number);
   return CommandDone;
 }
 
@@ -438,7 +439,7 @@ int RunTimeDrillCommand(int, const char* const*, LineReader read_line) {
     ChargeClock(used, 1);
     ChargeClock(used, 0);
     RunClockCommand(1, clock_words);
-    game.current_move_number += 1;
+    game_progress.current_move_number += 1;
   }
   return CommandDone;
 }

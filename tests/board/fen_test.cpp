@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "search/records.h"
 #include "driver/state.h"
+#include "search/iterate.h"
 #include "support/fen_setup.h"
 #include "support/shared_data.h"
 
@@ -157,11 +158,11 @@ TEST_F(FenTest, UnusableRightsAndTargetsAreDropped) {
 }
 
 TEST_F(FenTest, SetBoardKeepsThePositionAsStartAndResetsTheGame) {
-  game.current_move_number = 17;
+  game_progress.current_move_number = 17;
   game.ponder_move = 1234;
   game.game_ended = 1;
-  game.last_mate_value = 5;
-  game.engine_moves_since_book = 9;
+  game_progress.last_mate_value = 5;
+  game_progress.engine_moves_since_book = 9;
   prior_pv.pathl = 7;
   prior_pv.path_iteration = 3;
   RootBlock()->lines.killer_moves[3][1] = 99;
@@ -169,11 +170,11 @@ TEST_F(FenTest, SetBoardKeepsThePositionAsStartAndResetsTheGame) {
   RootBlock()->repetition.repetition_count[white] = 4;
   EXPECT_EQ(SetBoardCaptured("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -"), "");
   EXPECT_EQ(game.side_to_move, black);
-  EXPECT_EQ(game.current_move_number, 1);
+  EXPECT_EQ(game_progress.current_move_number, 1);
   EXPECT_EQ(game.ponder_move, 0u);
   EXPECT_EQ(game.game_ended, 0);
-  EXPECT_EQ(game.last_mate_value, 0);
-  EXPECT_EQ(game.engine_moves_since_book, 0);
+  EXPECT_EQ(game_progress.last_mate_value, 0);
+  EXPECT_EQ(game_progress.engine_moves_since_book, 0);
   EXPECT_EQ(prior_pv.pathl, 0);
   EXPECT_EQ(prior_pv.path_iteration, 0);
   EXPECT_EQ(RootBlock()->lines.killer_moves[3][1], 0u);

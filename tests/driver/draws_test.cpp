@@ -13,6 +13,7 @@
 #include "driver/state.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
+#include "search/iterate.h"
 #include "search/records.h"
 #include "search/time.h"
 #include "support/captured_stdout.h"
@@ -37,10 +38,10 @@ std::string RunWeighCase(const WeighCase& c) {
   if (c.fen) SetBoardQuietly(c.fen);
   resign_draw = ResignDrawSettings{};
   driver.xboard_mode = 1;
-  driver.ics_mode = 0;
+  search_modes.ics_mode = 0;
   time_control.move_increment = c.increment;
   time_control.opponent_clock = c.opponent_clock;
-  game.engine_moves_since_book = c.moves_since_book;
+  game_progress.engine_moves_since_book = c.moves_since_book;
   game.engine_plays_white = c.engine_white;
   game.side_to_move = c.engine_white ? white : black;
   side_draw_value[black] = side_draw_value[white] = 0;
@@ -170,26 +171,26 @@ TEST(RecordPassMove, WritesThePassAndTakesItBackWhenRepeated) {
 
   RecordPassMove();
   EXPECT_EQ(game.side_to_move, black);
-  EXPECT_EQ(game.current_move_number, 1);
+  EXPECT_EQ(game_progress.current_move_number, 1);
   EXPECT_EQ(Slot(0), "     pass\n");
   RecordPassMove();  // the pass just made is taken back; nothing is written
   EXPECT_EQ(game.side_to_move, white);
-  EXPECT_EQ(game.current_move_number, 1);
+  EXPECT_EQ(game_progress.current_move_number, 1);
   std::fseek(game_history_stream, 0, SEEK_END);
   EXPECT_EQ(std::ftell(game_history_stream), 10);
 
   // After White's move at move 3 (slot 4 holds e4) Black passes into slot 5.
-  game.current_move_number = 3;
+  game_progress.current_move_number = 3;
   game.side_to_move = black;
   std::fseek(game_history_stream, 40, SEEK_SET);
   std::fprintf(game_history_stream, "%9s\n", "e4");
   RecordPassMove();
   EXPECT_EQ(Slot(5), "     pass\n");
   EXPECT_EQ(game.side_to_move, white);
-  EXPECT_EQ(game.current_move_number, 4);
+  EXPECT_EQ(game_progress.current_move_number, 4);
   RecordPassMove();
   EXPECT_EQ(game.side_to_move, black);
-  EXPECT_EQ(game.current_move_number, 3);
+  EXPECT_EQ(game_progress.current_move_number, 3);
 
   std::fclose(game_history_stream);
   game_history_stream = kept;
@@ -201,7 +202,7 @@ TEST(RecordPassMove, SetboardWithBlackToMoveLeavesThePassInTheFirstSlot) {
   game_history_stream = std::tmpfile();
   SetBoardQuietly("4k3/8/8/8/8/8/8/4K2R b K -");
   EXPECT_EQ(game.side_to_move, black);
-  EXPECT_EQ(game.current_move_number, 1);
+  EXPECT_EQ(game_progress.current_move_number, 1);
   EXPECT_EQ(Slot(0), "     pass\n");
   std::fclose(game_history_stream);
   game_history_stream = kept;

@@ -7,6 +7,7 @@
 #include "driver/command_table.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
+#include "search/iterate.h"
 
 namespace {
 
@@ -232,12 +233,12 @@ TEST(ExecuteCommand, ShellEscapeRunsAtTheConsoleOnly) {
 
 TEST(ExecuteCommand, GlueWordsWaitWhileASearchRuns) {
   driver.startup_done = 1;
-  driver.searching_ponder = 1;
+  search_modes.searching_ponder = 1;
   std::snprintf(input.command_line, sizeof input.command_line, "epdshow");
   testing::internal::CaptureStdout();
   EXPECT_EQ(ExecuteCommand(nullptr), CommandNotNow);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  driver.searching_ponder = 0;
+  search_modes.searching_ponder = 0;
   driver.startup_done = 0;
 }
 

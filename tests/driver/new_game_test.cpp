@@ -9,7 +9,8 @@
 #include "driver/state.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
-#include "notation/variation.h"
+#include "search/iterate.h"
+#include "search/report.h"
 #include "support/fen_setup.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(ResetForNewGame, OpensTheNextLogPairOnlyAfterAMove) {
   EXPECT_EQ(driver.new_game_requested, 0);
   EXPECT_EQ(driver.force_mode, 0);
   EXPECT_EQ(game.side_to_move, white);
-  EXPECT_EQ(game.current_move_number, 1);
+  EXPECT_EQ(game_progress.current_move_number, 1);
   EXPECT_STREQ(game.initial_fen, "");
   EXPECT_EQ(PositionText(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 

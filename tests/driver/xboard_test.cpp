@@ -14,6 +14,7 @@
 #include "driver/xboard.h"
 #include "notation/emit.h"
 #include "notation/movetext.h"
+#include "search/iterate.h"
 #include "search/parallel/parallel.h"
 #include "search/records.h"
 #include "support/captured_stdout.h"
@@ -78,7 +79,7 @@ TEST(ProtocolWords, AnswerByModeAsTheTableSays) {
   }
   driver.xboard_mode = 0;
   driver.force_mode = 0;
-  driver.ponder_enabled = 1;
+  search_modes.ponder_enabled = 1;
 }
 
 TEST(ProtocolWords, RefuseOrStopWhileASearchRuns) {
@@ -93,20 +94,20 @@ TEST(ProtocolWords, RefuseOrStopWhileASearchRuns) {
       {"analyze", CommandNotNow}, {"edit", CommandNotNow},   {"force", CommandStopSearch},
       {"new", CommandStopSearch}, {"hard", CommandDone},     {"post", CommandDone},
   };
-  driver.searching_own_move = 1;
-  driver.ponder_enabled = 0;
+  search_modes.searching_own_move = 1;
+  search_modes.ponder_enabled = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(RunLine(c.line).result, c.result);
   }
-  driver.searching_own_move = 0;
+  search_modes.searching_own_move = 0;
   // The busy "new" only asks for the new game; nothing else changed.
   EXPECT_EQ(driver.new_game_requested, 1);
-  EXPECT_EQ(driver.ponder_enabled, 1);  // "hard" ran
-  EXPECT_EQ(driver.post_enabled, 1);
+  EXPECT_EQ(search_modes.ponder_enabled, 1);  // "hard" ran
+  EXPECT_EQ(search_modes.post_enabled, 1);
   EXPECT_EQ(driver.force_mode, 0);
   driver.new_game_requested = 0;
-  driver.post_enabled = 0;
+  search_modes.post_enabled = 0;
 }
 
 TEST(ProtocolWords, PingAnswersAtOnceOnlyWhilePondering) {
@@ -115,10 +116,10 @@ TEST(ProtocolWords, PingAnswersAtOnceOnlyWhilePondering) {
   EXPECT_EQ(RunLine("ping 7").printed, "");
   EXPECT_STREQ(driver.pending_pongs, "pong 7\n");
   driver.pending_pongs[0] = 0;
-  driver.searching_ponder = 1;
+  search_modes.searching_ponder = 1;
   EXPECT_EQ(RunLine("ping 8").printed, "pong 8\n");
   EXPECT_STREQ(driver.pending_pongs, "");
-  driver.searching_ponder = 0;
+  search_modes.searching_ponder = 0;
   // Every ping is owed its pong, in order, with its text as typed.
   EXPECT_EQ(RunLine("ping").printed, "");
   EXPECT_EQ(RunLine("ping 0").printed, "");
@@ -146,10 +147,10 @@ TEST(ProtocolWords, GoTakesTheNamesOnceAndWhiteOnlyHandsOverTheMove) {
   EXPECT_EQ(game.ponder_move, 0u);
   EXPECT_EQ(prior_pv.pathl, 0);
   EXPECT_EQ(game.side_to_move, white);
-  EXPECT_EQ(game.current_move_number, 1);
+  EXPECT_EQ(game_progress.current_move_number, 1);
   EXPECT_EQ(RunLine("black").result, CommandDone);
   EXPECT_EQ(game.side_to_move, black);
-  EXPECT_EQ(game.current_move_number, 1);
+  EXPECT_EQ(game_progress.current_move_number, 1);
   game_tags = GameTags{};
 }
 

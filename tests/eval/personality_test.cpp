@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/state.h"
+#include "search/iterate.h"
 #include "eval/evaluate.h"
 #include "notation/emit.h"
 
@@ -44,6 +45,7 @@ class PersonalityTest : public testing::Test {
     ResetPersonality();
     ResetImbalanceTable();
     driver = DriverFlags{};
+    search_modes = SearchModes{};
     verbosity_mask = 0xCFF;
     folder = fs::temp_directory_path() / ("morvik_personality_" + std::to_string(getpid()));
     fs::create_directories(folder);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/state.h"
+#include "search/iterate.h"
 #include "notation/emit.h"
 #include "support/eval_setup.h"
 
@@ -20,7 +21,9 @@ class ScoreCommandTest : public testing::Test {
     side_draw_value[black] = side_draw_value[white] = 0;
     verbosity_mask = 0xCFF;
     driver = DriverFlags{};
+    search_modes = SearchModes{};
     game = GameState{};
+    game_progress = GameProgress{};
   }
   std::string Run(const char* fen) {
     game.side_to_move = eval_test::SetUp(fen);
@@ -75,7 +78,7 @@ TEST_F(ScoreCommandTest, TotalMatchesTheEvaluationFromWhitesSide) {
 }
 
 TEST_F(ScoreCommandTest, RefusedWhileSearching) {
-  driver.searching_ponder = 1;
+  search_modes.searching_ponder = 1;
   const std::string out = Run("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   EXPECT_EQ(result, CommandNotNow);
   EXPECT_EQ(out, "");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "driver/state.h"
+#include "search/iterate.h"
 #include "eval/pawn_cache.h"
 #include "eval/personality.h"
 #include "notation/emit.h"
@@ -43,6 +44,7 @@ class TranspositionTest : public ::testing::Test {
   void SetUp() override {
     saved_source_ = allocate_table_storage;
     driver = DriverFlags{};
+    search_modes = SearchModes{};
     verbosity_mask = kInitialVerbosityMask;
     ASSERT_EQ(ResizeTranspositionTable(kMinimumTableBytes), 1);
     ASSERT_EQ(ResizePawnCache(kInitialPawnTableBytes), 1);
@@ -55,6 +57,7 @@ class TranspositionTest : public ::testing::Test {
   void TearDown() override {
     allocate_table_storage = saved_source_;
     driver = DriverFlags{};
+    search_modes = SearchModes{};
     ResizeTranspositionTable(kMinimumTableBytes);
     EmptyHashTables();
   }
@@ -416,7 +419,7 @@ TEST_F(TranspositionTest, HashCommandSizesRefusesAndSurvivesAFailedAllocation) {
 
   EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash"}), "hash table memory =   48M bytes.\n");
 
-  driver.searching_ponder = 1;
+  search_modes.searching_ponder = 1;
   EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash", "1M"}, &result), "");
   EXPECT_EQ(result, CommandNotNow);
   EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
@@ -444,7 +447,7 @@ TEST_F(TranspositionTest, PawnHashCommandSizesAndKeepsTheOldCacheOnFailure) {
   EXPECT_EQ(pawn_table_entries, 2048u);  // 100000 / 32 rounds down to 2^11
   EXPECT_EQ(ProbePawnHashTable(pawns.key, &read), 0);
 
-  driver.searching_own_move = 1;
+  search_modes.searching_own_move = 1;
   int result = 0;
   test_support::CommandOutput(RunPawnHashCommand, {"hashp", "1M"}, &result);
   EXPECT_EQ(result, CommandNotNow);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/interpreter.h"
+#include "search/iterate.h"
 #include "search/parallel/parallel.h"
 #include "support/captured_stdout.h"
 #include "support/engine_fixture.h"
@@ -28,7 +29,7 @@ class ThreadCommands : public ::testing::Test {
     smpnice_enabled = 1;
     smproot_enabled = 1;
     verbosity_mask = 0;
-    driver.searching_own_move = 0;
+    search_modes.searching_own_move = 0;
   }
   static std::string Run(const char* line, CommandResult* result = nullptr) {
     std::snprintf(input.command_line, sizeof input.command_line, "%s", line);
@@ -100,7 +101,7 @@ TEST_F(ThreadCommands, WithoutTheirArgumentPrintUsageAndChangeNothing) {
 
 TEST_F(ThreadCommands, ThreadCountWaitsWhileASearchRuns) {
   thread_limit = 2;
-  driver.searching_own_move = 1;
+  search_modes.searching_own_move = 1;
   CommandResult result;
   EXPECT_EQ(Run("mt 8", &result), "");
   EXPECT_EQ(result, CommandStopSearch);

@@ -12,6 +12,7 @@
 #include "driver/input.h"
 #include "driver/ponder.h"
 #include "driver/state.h"
+#include "search/iterate.h"
 #include "search/parallel/parallel.h"
 #include "search/search_hooks.h"
 #include "support/captured_stdout.h"
@@ -180,7 +181,7 @@ class Workers : public ::testing::Test {
 TEST_F(Workers, SmpniceEndsThemAfterEachSearchAndTheNextStartsThemAgain) {
   thread_limit = 3;
   smpnice_enabled = 1;
-  driver.ponder_enabled = 0;
+  search_modes.ponder_enabled = 0;
   for (int search = 0; search < 2; search++) {
     const std::string text = SearchOnce();
     EXPECT_NE(text.find("starting thread 1\n"), std::string::npos) << text;
@@ -190,7 +191,7 @@ TEST_F(Workers, SmpniceEndsThemAfterEachSearchAndTheNextStartsThemAgain) {
     EXPECT_EQ(running_workers.load(), 0);
     EXPECT_EQ(idle_threads.load(), 0);
   }
-  driver.ponder_enabled = 1;
+  search_modes.ponder_enabled = 1;
 }
 
 TEST_F(Workers, KeptWorkersAreNotStartedAgain) {
@@ -251,7 +252,7 @@ TEST_F(Workers, ALineThatEndsTheProgramStopsTheSearchAndWaitsForItsEnd) {
   search_limits.depth_limit = 40;
   time_control.fixed_move_time = 0;
   time_control.own_clock = time_control.opponent_clock = 100000000;
-  driver.searching_own_move = 1;
+  search_modes.searching_own_move = 1;
   driver.search_input_state = InputNone;
   BoundInputPollInterval();
   {
@@ -268,6 +269,7 @@ TEST_F(Workers, ALineThatEndsTheProgramStopsTheSearchAndWaitsForItsEnd) {
   EXPECT_STREQ(input.pending_input, "ping 1\n");
   EXPECT_STREQ(driver.pending_pongs, "");
   driver = DriverFlags{};
+  search_modes = SearchModes{};
   InstallSearchInputHandler(nullptr);
   input.command_line[0] = 0;
   DiscardPendingInput();
@@ -277,7 +279,7 @@ TEST(WorkerBlocks, AreAlignedAndKeptAcrossStarts) {
   PrepareEngineForTest();
   thread_limit = 2;
   smpnice_enabled = 1;
-  driver.ponder_enabled = 0;
+  search_modes.ponder_enabled = 0;
   const Color side = SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
   SearchToDepth(side, 3);
   SearchBlock* first = search_blocks[1 + kBlocksPerThread];
@@ -288,7 +290,7 @@ TEST(WorkerBlocks, AreAlignedAndKeptAcrossStarts) {
     ASSERT_NE(search_blocks[b], nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(search_blocks[b]) % 128, 0u);
   }
-  driver.ponder_enabled = 1;
+  search_modes.ponder_enabled = 1;
   thread_limit = 0;
 }
 

@@ -326,8 +326,8 @@ TEST_F(SplitPoint, WaitingMainThreadStillStopsTheSearchAtTheHardLimit) {
   move_budget.search_started_at = 0;
   move_budget.hard_time_cap = 100;
   move_budget.target_time = 50;
-  driver.searching_ponder = 0;
-  driver.analysis_mode = 0;
+  search_modes.searching_ponder = 0;
+  search_modes.analysis_mode = 0;
   const CentisecondSource kept = read_centiseconds;
   read_centiseconds = LateClock;
   block->split.worker_count = 1;  // a helper that ends only when the search is stopped

@@ -33,7 +33,9 @@ class TimeCommandTest : public ::testing::Test {
     move_budget = MoveBudget{};
     search_limits = SearchLimits{};
     driver = DriverFlags{};
+    search_modes = SearchModes{};
     game = GameState{};
+    game_progress = GameProgress{};
     tournament_mode = 0;
     book_search_active = 0;
     adaptive_nps = 0;
@@ -135,7 +137,7 @@ TEST_F(TimeCommandTest, TimeSetsAWholeControlAtTheConsole) {
     EXPECT_TRUE(SameControl(before, time_control));
   }
 
-  driver.searching_own_move = 1;
+  search_modes.searching_own_move = 1;
   CommandOutput(RunTimeCommand, {"time", "sd", "1"}, &result);
   EXPECT_EQ(result, CommandNotNow);
   EXPECT_EQ(tc.primary_time, 180000);
@@ -143,7 +145,7 @@ TEST_F(TimeCommandTest, TimeSetsAWholeControlAtTheConsole) {
 
 TEST_F(TimeCommandTest, ProtocolClockCommands) {
   driver.xboard_mode = 1;
-  driver.searching_own_move = 1;  // the protocol's "time" runs during a search
+  search_modes.searching_own_move = 1;  // the protocol's "time" runs during a search
   int result = 0;
   CommandOutput(RunTimeCommand, {"time", "12345"}, &result);
   EXPECT_EQ(result, CommandDone);
@@ -221,7 +223,7 @@ TEST_F(TimeCommandTest, SetTimeControlClockAndOperator) {
   EXPECT_EQ(time_control.own_clock, 30000);
   EXPECT_EQ(time_control.opponent_clock, 180000);
 
-  driver.searching_ponder = 1;
+  search_modes.searching_ponder = 1;
   int result = 0;
   CommandOutput(RunSetTimeControlCommand, {"settc", "10", "1", "1"}, &result);
   EXPECT_EQ(result, CommandNotNow);
@@ -277,7 +279,7 @@ TEST_F(TimeCommandTest, SearchLimits) {
   EXPECT_EQ(CommandOutput(RunSearchNodesCommand, {"sn"}), "usage:  sn <nodes>\n");
   EXPECT_EQ(CommandOutput(RunSearchNodesCommand, {"sn", "5000000000"}), "search nodes set to 5000000000.\n");
   EXPECT_EQ(search_limits.node_limit, 5000000000ull);
-  EXPECT_EQ(driver.ponder_enabled, 0);
+  EXPECT_EQ(search_modes.ponder_enabled, 0);
 
   EXPECT_EQ(CommandOutput(RunNoiseCommand, {"noise"}), "usage:  noise <n>\n");
   EXPECT_EQ(CommandOutput(RunNoiseCommand, {"noise", "1000"}), "noise level set to 1000.\n");
@@ -285,7 +287,7 @@ TEST_F(TimeCommandTest, SearchLimits) {
 
   EXPECT_EQ(CommandOutput(RunMoveNumberCommand, {"mn"}), "usage:  mn <number>\n");
   EXPECT_EQ(CommandOutput(RunMoveNumberCommand, {"mn", "12"}), "move number set to 12\n");
-  EXPECT_EQ(game.current_move_number, 12);
+  EXPECT_EQ(game_progress.current_move_number, 12);
 
   const char* sorry = "Sorry, but I can't display traces unless compiled with -DTRACE\n";
   EXPECT_EQ(CommandOutput(RunTraceCommand, {"trace"}), std::string(sorry) + "usage:  trace <depth>\n");
@@ -322,7 +324,7 @@ TEST_F(TimeCommandTest, SearchNamesTheOnlyRootMove) {
   EXPECT_EQ(search_limits.forced_root_move, MakeMoveWord(62, 45, knight));
   const char* bare[] = {"search"};
   EXPECT_EQ(test_support::OutputOf([&] { RunSearchMoveCommand(RootBlock(), 1, bare); }), "usage:  search <move>\n");
-  driver.searching_own_move = 1;
+  search_modes.searching_own_move = 1;
   EXPECT_EQ(RunSearchMove("d4"), CommandNotNow);
   EXPECT_EQ(search_limits.forced_root_move, MakeMoveWord(62, 45, knight));
 }
@@ -357,7 +359,7 @@ TEST_F(TimeCommandTest, TimeDrillChargesBothClocksUntilANegativeTime) {
   EXPECT_EQ(time_control.own_clock, 180000 - 100 - 3049);
   EXPECT_EQ(time_control.opponent_clock, 180000 - 100 - 3049);
   EXPECT_EQ(time_control.moves_to_go, 58);
-  EXPECT_EQ(game.current_move_number, 3);
+  EXPECT_EQ(game_progress.current_move_number, 3);
   size_t asked = 0;
   for (size_t at = text.find("time used? "); at != std::string::npos; at = text.find("time used? ", at + 1)) asked++;
   EXPECT_EQ(asked, 3u);

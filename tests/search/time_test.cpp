@@ -24,7 +24,9 @@ void ResetTimeState() {
   move_budget = MoveBudget{};
   search_limits = SearchLimits{};
   driver = DriverFlags{};
+  search_modes = SearchModes{};
   game = GameState{};
+  game_progress = GameProgress{};
   iterate = IterationState{};
   tournament_mode = 0;
   book_search_active = 0;
@@ -61,31 +63,31 @@ TEST_F(TimeTest, AllotMoveTimeTable) {
     int target, hard;
   } cases[] = {
       {"60 moves in 30 minutes, pondering", [] {}, 1, 3000, 21000},
-      {"pondering off keeps three quarters", [] { driver.ponder_enabled = 0; }, 1, 2250, 21000},
+      {"pondering off keeps three quarters", [] { search_modes.ponder_enabled = 0; }, 1, 2250, 21000},
       {"game in 5 + 3, first move out of book", [] { SuddenDeath(30000, 300); }, 1, 1925, 9425},
       {"game in 5 + 3 later on",
        [] {
          SuddenDeath(30000, 300);
-         game.engine_moves_since_book = 5;
+         game_progress.engine_moves_since_book = 5;
        },
        1, 1604, 9104},
       {"clock below increment + 250: half the increment",
        [] {
          SuddenDeath(500, 300);
-         game.engine_moves_since_book = 5;
+         game_progress.engine_moves_since_book = 5;
        },
        1, 150, 250},
       {"clock below increment + 500: the increment",
        [] {
          SuddenDeath(600, 300);
-         game.engine_moves_since_book = 5;
+         game_progress.engine_moves_since_book = 5;
        },
        1, 300, 300},
       {"game in 5, pondering", [] { SuddenDeath(30000, 0); }, 1, 1034, 7238},
       {"game in 5, pondering off",
        [] {
          SuddenDeath(30000, 0);
-         driver.ponder_enabled = 0;
+         search_modes.ponder_enabled = 0;
        },
        1, 642, 5999},
       {"behind on time: opponent has more than twice",
@@ -105,7 +107,7 @@ TEST_F(TimeTest, AllotMoveTimeTable) {
        [] {
          SuddenDeath(30000, 0);
          time_control.opponent_clock = 100000;
-         game.opponent_is_computer = 1;
+         game_progress.opponent_is_computer = 1;
        },
        1, 1034, 7238},
       {"under 30 seconds and behind: a third, then halved",
@@ -148,7 +150,7 @@ TEST_F(TimeTest, AllotMoveTimeTable) {
        [] {
          time_control.timebook_percent = 100;
          time_control.timebook_span = 10;
-         game.engine_moves_since_book = 10;
+         game_progress.engine_moves_since_book = 10;
        },
        1, 3000, 21000},
       {"fixed time per move", [] { time_control.fixed_move_time = 500; }, 1, 500, 500},
@@ -172,7 +174,7 @@ TEST_F(TimeTest, AllotMoveTimeTable) {
       {"the second period's average after the first control",
        [] {
          TimeControl& t = time_control;
-         game.current_move_number = 61;
+         game_progress.current_move_number = 61;
          t.own_clock = t.opponent_clock = 90000;
          t.moves_to_go = 30;
          t.secondary_moves = 30;
@@ -273,8 +275,8 @@ TEST_F(TimeCheckTest, DecisionTable) {
       {"past the target, calm, between root moves", [] {}, 1500, 1, 1},
       {"past twice the target, calm", [] {}, 2100, 0, 1},
       {"past the hard limit", [] { move_budget.hard_time_cap = 5000; }, 5001, 0, 1},
-      {"pondering never stops on time", [] { driver.searching_ponder = 1; }, 200000, 1, 0},
-      {"analysis never stops on time", [] { driver.analysis_mode = 1; }, 200000, 1, 0},
+      {"pondering never stops on time", [] { search_modes.searching_ponder = 1; }, 200000, 1, 0},
+      {"analysis never stops on time", [] { search_modes.analysis_mode = 1; }, 200000, 1, 0},
       {"the first two iterations always finish", [] { iterate.iteration = 2; }, 200000, 1, 0},
       {"node limit reached",
        [] {
@@ -316,7 +318,7 @@ TEST_F(TimeCheckTest, DecisionTable) {
       {"single legal move while pondering",
        [] {
          root_candidate_count = 1;
-         driver.searching_ponder = 1;
+         search_modes.searching_ponder = 1;
        },
        0, 0, 0},
       {"obvious move at a third of the target", [] { move_budget.obvious_move = 1; }, 333, 0, 1},
@@ -397,7 +399,7 @@ TEST_F(TimeCheckTest, ProgressLineEveryFifteenSeconds) {
   iterate.measured_nps = 1500000;
   iterate.next_progress_time = 1500;
   iterate.root_side = black;
-  game.current_move_number = 12;
+  game_progress.current_move_number = 12;
   int stops = 0;
   std::string first = test_support::OutputOf([&] { stops += CheckAt(1400, 0); });
   EXPECT_EQ(first, "");
@@ -405,7 +407,7 @@ TEST_F(TimeCheckTest, ProgressLineEveryFifteenSeconds) {
   EXPECT_EQ(second, "                6    16.00   3/20*  12. ... Nf3     (1.5Mnps)             \r");
   EXPECT_EQ(iterate.next_progress_time, 3000);
   EXPECT_EQ(test_support::OutputOf([&] { stops += CheckAt(2000, 0); }), "");  // before the next mark
-  driver.searching_ponder = 1;
+  search_modes.searching_ponder = 1;
   EXPECT_EQ(test_support::OutputOf([&] { stops += CheckAt(3100, 0); }),
             "                6    31.00   3/20?  12. ... Nf3     (1.5Mnps)             \r");
   EXPECT_EQ(stops, 0);

@@ -41,8 +41,8 @@ inline Color SetPosition(const std::string& fen) {
   testing::internal::GetCapturedStdout();
   RootBlock()->plies.ply_state[1] = RootBlock()->plies.ply_state[0];
   prior_pv = PrincipalVariation{};
-  game.last_mate_value = 0;
-  game.recent_search_value = 0;
+  game_progress.last_mate_value = 0;
+  game_progress.recent_search_value = 0;
   return game.side_to_move;
 }
 
@@ -51,7 +51,7 @@ inline int SearchToDepth(Color side, int depth) {
   search_limits.depth_limit = depth;
   time_control.fixed_move_time = 0;
   time_control.own_clock = time_control.opponent_clock = 100000000;
-  driver.searching_own_move = 0;
+  search_modes.searching_own_move = 0;
   int value = RunIterations(side, 1, 0);
   search_limits.depth_limit = 0;
   return value;

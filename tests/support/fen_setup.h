@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "search/records.h"
 #include "driver/state.h"
+#include "search/iterate.h"
 #include "notation/emit.h"
 
 // A FEN line split into writable words, as the command interpreter hands them over.
@@ -31,6 +32,7 @@ inline void SplitFenWords(const char* fen, FenWords& split) {
 inline void ResetGameForTest() {
   InitializeBoardTables();
   game = GameState{};
+  game_progress = GameProgress{};
   verbosity_mask = 0xCFF;
   LoadStartPosition(RootBlock());
 }

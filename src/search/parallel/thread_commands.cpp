@@ -5,6 +5,7 @@
 #include "driver/state.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
+#include "search/iterate.h"
 #include "search/parallel/parallel.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "notation/movetext.h"
-#include "notation/variation.h"
+#include "search/iterate.h"
+#include "search/report.h"
 #include "search/time.h"
 #include "support/engine_fixture.h"
 
@@ -19,8 +20,8 @@ class Variation : public ::testing::Test {
     iterate.iteration = 7;
     text_width = 80;
     kibitz_level = 0;
-    driver.post_enabled = 0;
-    game.current_move_number = 1;
+    search_modes.post_enabled = 0;
+    game_progress.current_move_number = 1;
     root_candidate_count = 0;
     RootBlock()->stats.node_count = 1;  // past a noise level of 0
   }
@@ -48,9 +49,9 @@ class Variation : public ::testing::Test {
     return line;
   }
 
-  std::string Show(int type, Color side, int value, PrincipalVariation& line) {
+  std::string Show(SearchReportKind kind, Color side, int value, PrincipalVariation& line) {
     testing::internal::CaptureStdout();
-    ShowVariation(RootBlock(), type, side, 1234, value, &line);
+    ShowVariation(RootBlock(), kind, side, 1234, value, &line);
     return testing::internal::GetCapturedStdout();
   }
 };
@@ -61,20 +62,20 @@ TEST_F(Variation, QuietBeforeTheNoiseLevelButTextKept) {
   verbosity_mask = MessageVariation;
   search_limits.noise_nodes = 1000000;
   RootBlock()->stats.node_count = 10;
-  EXPECT_EQ(Show(5, side, 25, line), "");
+  EXPECT_EQ(Show(ReportIteration, side, 25, line), "");
   EXPECT_STREQ(last_pv_text, " e4 e5 Nf3");
   search_limits.noise_nodes = 0;
-  std::string shown = Show(5, side, 25, line);
+  std::string shown = Show(ReportIteration, side, 25, line);
   EXPECT_NE(shown.find(" 7->  12.34   0.25   e4 e5 Nf3\n"), std::string::npos) << shown;
 }
 
 TEST_F(Variation, MoveNumbersWithBlackToMove) {
   Color side = SetPosition("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
-  game.current_move_number = 12;
+  game_progress.current_move_number = 12;
   PrincipalVariation line = Line(side, {"Nc6", "Nf3", "Nf6"});
   verbosity_mask = MessageVariation | MessageMoveNumbers;
   search_limits.noise_nodes = 0;
-  Show(5, side, 0, line);
+  Show(ReportIteration, side, 0, line);
   EXPECT_STREQ(last_pv_text, " 12. ... Nc6 13. Nf3 Nf6");
 }
 
@@ -84,7 +85,7 @@ TEST_F(Variation, LongLinesWrapAtTheWidthWithAnIndent) {
       Line(side, {"Nf3", "Nf6", "Ng1", "Ng8", "Nc3", "Nc6", "Nb1", "Nb8", "Nh3", "Nh6", "Ng1", "Ng8"});
   verbosity_mask = MessageVariation;
   search_limits.noise_nodes = 0;
-  std::string shown = Show(5, side, 0, line);
+  std::string shown = Show(ReportIteration, side, 0, line);
   // The text (without its first blank) breaks at the first blank at or after its 34th character.
   std::string text = std::string(last_pv_text).substr(1);
   size_t cut = text.find(' ', 34);
@@ -110,7 +111,7 @@ TEST_F(Variation, LineEndingInATableHitIsExtendedUntilItRepeats) {
   line.path_origin = 1;
   verbosity_mask = MessageVariation;
   search_limits.noise_nodes = 0;
-  Show(5, side, 0, line);
+  Show(ReportIteration, side, 0, line);
   // After Ng8 the first move Nf3 would repeat: the extension stops there.
   EXPECT_STREQ(last_pv_text, " Nf3 Nf6 Ng1 Ng8 <HT>");
   EXPECT_EQ(line.pathl, 4);
@@ -119,31 +120,33 @@ TEST_F(Variation, LineEndingInATableHitIsExtendedUntilItRepeats) {
 TEST_F(Variation, ReportsToTheInterfaceAndTheServer) {
   struct Case {
     const char* name;
-    int kibitz, post, type;
+    int kibitz;
+    bool post;
+    SearchReportKind kind;
     uint64_t nodes;
     const char* text;
     const char* expected;
   } cases[] = {
-      {"thinking line", 0, 1, 5, 8000, " e4 e5", "\t 9     25    1234   8000  e4 e5\n"},
-      {"book text shows its list", 0, 1, 4, 10, "book moves (e4, d4)", "\t 9     25    1234     10  (e4, d4)\n"},
-      {"kibitz level 5 is quiet for small searches", 5, 0, 5, 5000, " e4", ""},
-      {"kibitz level 5 after 5000 nodes", 5, 0, 5, 5001, " e4", "kibitz d9-> 405/s 12.34 +0.25  e4 \n"},
-      {"plain text at level 4 regardless of nodes", 4, 0, 4, 1, "hello", "kibitz hello\n"},
+      {"thinking line", 0, true, ReportIteration, 8000, " e4 e5", "\t 9     25    1234   8000  e4 e5\n"},
+      {"book text shows its list", 0, true, ReportPlainText, 10, "book moves (e4, d4)", "\t 9     25    1234     10  (e4, d4)\n"},
+      {"kibitz level 5 is quiet for small searches", 5, false, ReportIteration, 5000, " e4", ""},
+      {"kibitz level 5 after 5000 nodes", 5, false, ReportIteration, 5001, " e4", "kibitz d9-> 405/s 12.34 +0.25  e4 \n"},
+      {"plain text at level 4 regardless of nodes", 4, false, ReportPlainText, 1, "hello", "kibitz hello\n"},
   };
   for (const Case& c : cases) {
     kibitz_level = c.kibitz;
-    driver.post_enabled = c.post;
+    search_modes.post_enabled = c.post;
     testing::internal::CaptureStdout();
-    PublishSearchInfo(c.type, white, 9, 1234, 25, c.nodes, 0, c.text);
+    PublishSearchInfo(c.kind, white, 9, 1234, 25, c.nodes, 0, c.text);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << c.name;
   }
   // The thinking line's score is the engine's own view, also when it plays Black.
-  driver.post_enabled = 1;
+  search_modes.post_enabled = 1;
   testing::internal::CaptureStdout();
-  PublishSearchInfo(5, black, 9, 1234, 25, 8000, 0, " e5");
+  PublishSearchInfo(ReportIteration, black, 9, 1234, 25, 8000, 0, " e5");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\t 9     25    1234   8000  e5\n");
   kibitz_level = 0;
-  driver.post_enabled = 0;
+  search_modes.post_enabled = 0;
 }
 
 }  // namespace

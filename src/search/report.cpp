@@ -1,4 +1,4 @@
-#include "notation/variation.h"
+#include "search/report.h"
 
 #include <cinttypes>
 #include <cstdarg>
@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/state.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/format.h"
@@ -68,32 +67,33 @@ const char* FormatVariation(SearchBlock* block, Color side, const PrincipalVaria
   text[0] = 0;
   const bool numbers = MoveNumbersOn();
   if (numbers) {
-    out.Add(" %d.", game.current_move_number);
+    out.Add(" %d.", game_progress.current_move_number);
     if (side == black) out.Add(" ...");
   }
-  AppendMoves(block, out, pv, side, 1, game.current_move_number, numbers);
+  AppendMoves(block, out, pv, side, 1, game_progress.current_move_number, numbers);
   TakeBackMoves(block, pv, side);
   return text;
 }
 
-void ShowVariation(SearchBlock* block, int type, Color side, uint32_t time, int value, PrincipalVariation* pv) {
+void ShowVariation(SearchBlock* block, SearchReportKind kind, Color side, uint32_t time, int value,
+                   PrincipalVariation* pv) {
   if (!iterate.pv_output_on && block->stats.node_count > static_cast<uint64_t>(search_limits.noise_nodes))
     iterate.pv_output_on = 1;
   int unsplit = 0;
   for (int i = 0; i < root_candidate_count; i++)
     if ((root_candidates[i].candidate_flags & RootNoSplit) && !(root_candidates[i].candidate_flags & RootTaken))
       unsplit++;
-  const uint32_t mask = type == 5 ? MessageVariation : MessageChanges;
+  const uint32_t mask = kind == ReportIteration ? MessageVariation : MessageChanges;
 
   char text[kVariationTextRoom];
   text[0] = 0;
   TextBuilder out{text, kVariationTextRoom};
   const bool numbers = MoveNumbersOn();
   if (numbers) {
-    out.Add(" %d.", game.current_move_number);
+    out.Add(" %d.", game_progress.current_move_number);
     if (side == black) out.Add(" ...");
   }
-  int move_number = AppendMoves(block, out, pv, side, 1, game.current_move_number, numbers);
+  int move_number = AppendMoves(block, out, pv, side, 1, game_progress.current_move_number, numbers);
   if (pv->path_origin == 1) {
     for (int i = pv->pathl + 1; i < kMaxPly; i++) {
       const Color mover = (i & 1) ? side : side ^ 1;
@@ -125,7 +125,7 @@ void ShowVariation(SearchBlock* block, int type, Color side, uint32_t time, int 
   }
   AcquireSpinLock(output_lock);
   EmitText(mask, "               ");
-  EmitText(mask, type == 6 ? "%2i   %s%s   " : "%2i-> %s%s   ", iterate.iteration, FormatTimeColumn(time),
+  EmitText(mask, kind == ReportNewBest ? "%2i   %s%s   " : "%2i-> %s%s   ", iterate.iteration, FormatTimeColumn(time),
            FormatScoreColumn(value, side));
   const char* rest = text[0] ? text + 1 : text;
   const int limit = text_width - 46 > 0 ? text_width - 46 : 1;
@@ -141,15 +141,15 @@ void ShowVariation(SearchBlock* block, int type, Color side, uint32_t time, int 
     rest = blank + 1;
   }
   EmitText(mask, "%s\n", rest);
-  PublishSearchInfo(type, side, iterate.iteration, move_budget.search_checked_at - move_budget.search_started_at,
+  PublishSearchInfo(kind, side, iterate.iteration, move_budget.search_checked_at - move_budget.search_started_at,
                     value, block->stats.node_count, static_cast<int>(block->stats.tb_hit_count), last_pv_text);
   ReleaseSpinLock(output_lock);
   TakeBackMoves(block, pv, side);
 }
 
-void PublishSearchInfo(int type, Color side, int depth, uint32_t time, int value, uint64_t nodes, int egtb,
-                       const char* text) {
-  if (driver.searching_for_ponder_move) return;
+void PublishSearchInfo(SearchReportKind kind, Color side, int depth, uint32_t time, int value, uint64_t nodes,
+                       int egtb, const char* text) {
+  if (search_modes.searching_for_ponder_move) return;
   const uint64_t nps = time ? nodes * 100 / time : nodes;
   char prefix[96];
   if (tell_title[0]) {
@@ -162,32 +162,32 @@ void PublishSearchInfo(int type, Color side, int depth, uint32_t time, int value
   }
   const int level = kibitz_level & 15;
   const bool small = nodes <= 5000;
-  const char* star = driver.ics_mode ? "*" : "";
+  const char* star = search_modes.ics_mode ? "*" : "";
   auto line = [&](const char* format, auto... args) {
     std::printf("%s", star);
     std::printf(format, args...);
   };
-  switch (type) {
-    case 1:
+  switch (kind) {
+    case ReportMate:
       if (level >= 1) {
         if (value > 0) line("%s mate in %d moves.\n\n", prefix, value);
         else line("%s mated in %d moves.\n\n", prefix, -value);
       }
       break;
-    case 2:
+    case ReportMoveSummary:
       if (level >= 2) {
         line("%s ply=%d; eval=%s; nps=%s; time=%s; egtb=%d\n", prefix, depth, FormatScoreSigned(value, side),
              FormatCount(static_cast<uint32_t>(nps)), FormatTimeCompact(time), egtb);
         if (level >= 3) line("%s %s\n", prefix, text);
       }
       break;
-    case 3:
+    case ReportVariationText:
       if (level >= 3 && !small) line("%s %s\n", prefix, text);
       break;
-    case 4:
+    case ReportPlainText:
       if (level >= 4) line("%s %s\n", prefix, text);
       break;
-    case 5:
+    case ReportIteration:
       if (level >= 5 && !small) {
         line("%s d%d-> %s/s %s %s %s ", prefix, depth, FormatCount(static_cast<uint32_t>(nps)), FormatTimeCompact(time),
              FormatScoreSigned(value, side), text);
@@ -195,14 +195,14 @@ void PublishSearchInfo(int type, Color side, int depth, uint32_t time, int value
         std::printf("\n");
       }
       break;
-    case 6:
+    case ReportNewBest:
       if (level >= 6 && !small)
         line(side ? "%s d%d+ %s/s %s >(%s) %s <re-searching>\n" : "%s d%d+ %s/s %s <(%s) %s <re-searching>\n", prefix,
              depth, FormatCount(static_cast<uint32_t>(nps)), FormatTimeCompact(time), FormatScoreSigned(value, side),
              text);
       break;
   }
-  if (driver.post_enabled && type > 1) {
+  if (search_modes.post_enabled && kind != ReportMate) {
     const char* shown = std::strstr(text, "book") ? text + (std::strlen(text) > 10 ? 10 : std::strlen(text)) : text;
     // The interface reads the score from the engine's own point of view.
     std::printf("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, value, static_cast<int>(time), nodes, shown);
