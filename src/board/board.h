@@ -55,7 +55,7 @@ inline int IsInCheck(const SearchBlock* block, Color side) {
 // ---- position set-up and FEN ----
 void LoadStartPosition(SearchBlock* block);
 void RebuildPosition(SearchBlock* block);
-void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved);
+void ParseFen(SearchBlock* block, int field_count, const char* const* fields, int use_saved);
 int CheckSetupLegality(SearchBlock* block);
 // The position as FEN fields (placement, side, castling, en passant), "setboard"-free.
 void FormatPositionText(const SearchBlock* block, Color side, char* text, int room);
@@ -65,7 +65,7 @@ void FlopPosition(SearchBlock* block);
 // "savepos": no argument (or empty) to standard output, "*" into the game's initial_fen, else into that file.
 void SavePosition(SearchBlock* block, const char* argument);
 // "setboard" once the line is split: words are the FEN fields without the command word.
-void SetBoardFromWords(SearchBlock* block, int count, char** words);
+void SetBoardFromWords(SearchBlock* block, int count, const char* const* words);
 // A set-up position becomes the game's start: move 1, a pass when Black moves first, no
 // ponder move or carried line, and the position saved as the start position.
 void AdoptSetUpPosition(SearchBlock* block);
@@ -74,5 +74,3 @@ void AdoptSetUpPosition(SearchBlock* block);
 int DetectMateOrStalemate(Color side);
 void AuditPosition(SearchBlock* block, const char* label, MoveWord move);
 void RunGeneratorTiming(SearchBlock* block, Color side);
-// "perft": argument is the depth text (nullptr or empty when none was given); depths over 60 are refused.
-void RunPerftCommand(SearchBlock* block, const char* argument);

@@ -149,7 +149,7 @@ void RebuildPosition(SearchBlock* block) {
   block->repetition.repetition_count[white] = 0;
 }
 
-void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved) {
+void ParseFen(SearchBlock* block, int field_count, const char* const* fields, int use_saved) {
   static const char kEmpty[] = "";
   const char* placement = field_count > 0 && fields[0] ? fields[0] : kEmpty;
   const char* side_text = field_count > 1 && fields[1] ? fields[1] : kEmpty;
@@ -409,7 +409,7 @@ void AdoptSetUpPosition(SearchBlock* block) {
   SavePosition(block, "*");
 }
 
-void SetBoardFromWords(SearchBlock* block, int count, char** words) {
+void SetBoardFromWords(SearchBlock* block, int count, const char* const* words) {
   ParseFen(block, count, words, 0);
   game.game_ended = 0;
   AdoptSetUpPosition(block);

@@ -1,25 +1,13 @@
-// Timing of the move generators and of make/take-back ("perf"), and the move-path count ("perft").
+// Timing of the move generators and of make/take-back ("perf").
 #include <cinttypes>
-#include <cstdlib>
 
 #include "board/board.h"
-#include "driver/state.h"
-#include "notation/arguments.h"
 #include "notation/emit.h"
 #include "platform/platform.h"
-#include "tools/perft.h"
 
 namespace {
 
 constexpr int kTimingLoops = 4000000;
-
-// Starts timing on a fresh processor-clock tick so the first partial tick is not counted.
-uint64_t StartOnNextTick() {
-  const uint64_t now = GetProcessorMilliseconds();
-  uint64_t start = now;
-  while (start == now) start = GetProcessorMilliseconds();
-  return start;
-}
 
 void ReportRate(const char* what, int64_t moves, uint64_t start) {
   const double seconds = static_cast<double>(GetProcessorMilliseconds() - start) / 1000.0;
@@ -34,14 +22,14 @@ void RunGeneratorTiming(SearchBlock* block, Color side) {
   MoveWord* const list = block->moves.move_pool;
   MoveWord* end = list;
 
-  uint64_t start = StartOnNextTick();
+  uint64_t start = WaitForProcessorTick();
   for (int i = 0; i < kTimingLoops; i++) {
     end = CollectCaptures(block, 0, side, list);
     end = CollectQuietMoves(block, 0, side, end);
   }
   ReportRate("generated", static_cast<int64_t>(end - list) * kTimingLoops, start);
 
-  start = StartOnNextTick();
+  start = WaitForProcessorTick();
   for (int i = 0; i < kTimingLoops; i++) {
     end = CollectCaptures(block, 0, side, list);
     end = CollectQuietMoves(block, 0, side, end);
@@ -51,23 +39,4 @@ void RunGeneratorTiming(SearchBlock* block, Color side) {
     }
   }
   ReportRate("generated/made/unmade", static_cast<int64_t>(end - list) * kTimingLoops, start);
-}
-
-void RunPerftCommand(SearchBlock* block, const char* argument) {
-  const uint64_t start = StartOnNextTick();
-  if (!argument || !argument[0]) {
-    PrintDirect("usage:  perftest <depth>\n");
-    return;
-  }
-  block->plies.ply_state[1] = block->plies.ply_state[0];
-  block->moves.move_list_end[0] = 0;
-  int64_t depth = 0;
-  if (!ReadBoundedInteger(argument, 1, kMaxPerftDepth, &depth)) {
-    EmitText(128, "usage:  perft <maxply>\n");
-    return;
-  }
-  perft_count = 0;
-  CountPerftLeaves(block, 1, static_cast<int>(depth), game.side_to_move);
-  const double seconds = static_cast<double>(GetProcessorMilliseconds() - start) / 1000.0;
-  PrintDirect("total moves=%" PRIu64 "  time=%.2f\n", perft_count, seconds);
 }

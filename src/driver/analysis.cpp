@@ -10,7 +10,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/main_loop.h"
-#include "driver/xboard.h"
+#include "driver/protocol.h"
 #include "notation/arguments.h"
 #include "notation/display.h"
 #include "notation/emit.h"
@@ -244,19 +244,4 @@ void RunBoardEditMode() {
     }
   }
   FinishBoardEdit(root);
-}
-
-CommandResult RunAnalyzeCommand(SearchBlock*) {
-  if (SearchIsBusy()) return CommandNotNow;
-  // Inside analysis mode the word only makes the mode search the current position again.
-  if (search_modes.analysis_mode) return CommandDone;
-  RunAnalysisMode();
-  return CommandDone;
-}
-
-CommandResult RunEditCommand(SearchBlock* block) {
-  if (SearchIsBusy()) return CommandNotNow;
-  RunBoardEditMode();
-  AdoptSetUpPosition(block);
-  return CommandDone;
 }

@@ -10,6 +10,3 @@ void RunAnalysisMode();
 // Returns when "." or "end" finishes the edit, or input ends (the edit is then finished as
 // if "." had come).
 void RunBoardEditMode();
-
-CommandResult RunAnalyzeCommand(SearchBlock* block);
-CommandResult RunEditCommand(SearchBlock* block);

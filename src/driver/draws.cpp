@@ -7,6 +7,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/main_loop.h"
+#include "eval/personality.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int kMatedSoon = -32753;       // mated within 14 plies
 constexpr int kMatedFarAway = -32468;    // below: a mate against the engine, found far away
-// A threshold in pawns beyond every score short of a mate.
-constexpr int kHighestResignThreshold = MateValue / 100;
 
 enum Decision { DecideNothing, DecideResign, DecideOffer };
 
@@ -118,69 +117,4 @@ void RecordPassMove() {
   }
   if (!white_to_move) game_progress.current_move_number++;
   game.side_to_move ^= 1;
-}
-
-CommandResult RunDrawCommand(SearchBlock*) {
-  if (input.word_count < 2) {
-    game.opponent_offered_draw = 1;
-    if (game.engine_offered_draw) {
-      EmitText(MessageAlways, "1/2-1/2 {Draw agreed}\n");
-      SetResult("1/2-1/2");
-    }
-    return CommandDone;
-  }
-  const char* word = input.words[1];
-  if (std::strcmp(word, "accept") == 0) {
-    resign_draw.draw_acceptance_enabled = 1;
-    EmitText(MessageGeneral, "accept draw offers\n");
-  } else if (std::strcmp(word, "decline") == 0) {
-    resign_draw.draw_acceptance_enabled = 0;
-    EmitText(MessageGeneral, "decline draw offers\n");
-  } else if (std::strcmp(word, "offer") == 0) {
-    resign_draw.draw_offers_enabled = 1;
-    EmitText(MessageGeneral, "offer draws\n");
-  } else if (std::strcmp(word, "nooffer") == 0) {
-    resign_draw.draw_offers_enabled = 0;
-    EmitText(MessageGeneral, "do not offer draws\n");
-  } else {
-    EmitText(MessageGeneral, "usage: draw accept|decline|offer|nooffer\n");
-  }
-  return CommandDone;
-}
-
-CommandResult RunResignCommand(SearchBlock*) {
-  if (input.word_count < 2) {
-    if (game.engine_plays_white) {
-      EmitText(MessageAlways, "result 1-0\n");
-      SetResult("1-0");
-    } else {
-      EmitText(MessageAlways, "result 0-1\n");
-      SetResult("0-1");
-    }
-    return CommandDone;
-  }
-  const char* usage = "usage:  resign [<pawns> [<moves>]]\n";
-  int threshold, repeat = resign_draw.resign_repeat;
-  if (!ReadIntegerArgumentOrZero(input.words[1], 0, kHighestResignThreshold, usage, &threshold)) return CommandDone;
-  if (input.word_count == 3 && !ReadIntegerArgumentOrZero(input.words[2], 0, INT32_MAX, usage, &repeat))
-    return CommandDone;
-  resign_draw.resign_threshold = threshold;
-  resign_draw.resign_repeat = repeat;
-  if (resign_draw.resign_threshold != 0)
-    EmitText(MessageGeneral, "resign after %d consecutive moves with score < %d.\n", resign_draw.resign_repeat,
-             -resign_draw.resign_threshold);
-  else
-    EmitText(MessageGeneral, "disabled resignations.\n");
-  return CommandDone;
-}
-
-CommandResult RunResultCommand(SearchBlock*) {
-  // Split again keeping '/': the interpreter's split would cut "1/2-1/2" into three words.
-  input.word_count = SplitLine(input.command_line, input.words, " \t;=");
-  if (input.word_count < 2) return CommandDone;
-  const char* result = input.words[1];
-  // The book that would learn from the result is not part of this build.
-  if (std::strcmp(result, "1-0") == 0 || std::strcmp(result, "0-1") == 0 || std::strcmp(result, "1/2-1/2") == 0)
-    SetResult(result);
-  return CommandDone;
 }

@@ -25,7 +25,3 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value);
 // The side to move passes ("pass" written into the game history), or a pass just made is
 // taken back.
 void RecordPassMove();
-
-CommandResult RunDrawCommand(SearchBlock* block);
-CommandResult RunResignCommand(SearchBlock* block);
-CommandResult RunResultCommand(SearchBlock* block);

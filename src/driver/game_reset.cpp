@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/input.h"
-#include "driver/interpreter.h"
-#include "notation/arguments.h"
+#include "driver/state.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
@@ -22,13 +20,7 @@ int ReadGameHistorySlot(int slot, char* word, int room) {
   return std::fscanf(game_history_stream, "%9s", word) == 1;
 }
 
-CommandResult RunResetCommand(SearchBlock* block) {
-  if (!game_history_stream) return CommandDone;
-  if (SearchIsBusy()) return CommandNotNow;
-  int n;
-  if (!ReadIntegerArgumentOrZero(input.word_count > 1 ? input.words[1] : nullptr, 0, kHighestMoveNumber,
-                                 "usage:  reset <movenumber>\n", &n))
-    return CommandDone;
+void ReplayGameToMoveNumber(SearchBlock* block, int n) {
   game.ponder_move = 0;
   game_progress.last_mate_value = 0;
   prior_pv.pathl = 0;
@@ -37,7 +29,7 @@ CommandResult RunResetCommand(SearchBlock* block) {
   game.draw_claims_made = 0;
   if (n == 0) {
     game_progress.current_move_number = 1;
-    return CommandDone;
+    return;
   }
   const int count = 2 * n - game.side_to_move - 1;
   iterate.root_side = game.side_to_move ^ 1;
@@ -64,10 +56,13 @@ CommandResult RunResetCommand(SearchBlock* block) {
   if (tc.secondary_moves > 0)
     while (tc.moves_to_go <= 0) tc.moves_to_go += tc.secondary_moves;
   PrintDirect("NOTICE: %d moves to next time control\n", tc.moves_to_go);
-  return CommandDone;
 }
 
 void ResetToMoveNumber(SearchBlock* block, int move_number) {
-  std::snprintf(input.command_line, sizeof input.command_line, "reset %d", move_number);
-  ExecuteCommand(block);
+  if (!game_history_stream || SearchIsBusy()) return;
+  if (move_number < 0 || move_number > kHighestMoveNumber) {
+    PrintDirect("usage:  reset <movenumber>\n");
+    return;
+  }
+  ReplayGameToMoveNumber(block, move_number);
 }

@@ -134,35 +134,3 @@ void DiscardPendingInput() {
   input.pending_length = 0;
   input.pending_input[0] = 0;
 }
-
-CommandResult RunInputCommand(SearchBlock*) {
-  if (SearchIsBusy()) return CommandNotNow;
-  int count = SplitLine(input.command_line, input.words, " \t=");
-  if (count < 2) {
-    PrintDirect("usage:  input <filename>\n");
-    return CommandDone;
-  }
-  int descriptor = OpenReadDescriptor(input.words[1]);
-  if (descriptor < 0) {
-    PrintDirect("file does not exist.\n");
-    SwitchCommandSource(kStandardInputDescriptor);
-    return CommandDone;
-  }
-  // The engine writes these two while it reads: their own lines would come back for ever.
-  if (SameOpenFile(descriptor, console_log_stream) || SameOpenFile(descriptor, game_history_stream)) {
-    CloseDescriptor(descriptor);
-    PrintDirect("ERROR.  %s is the engine's own log or game history, not read.\n", input.words[1]);
-    return CommandDone;
-  }
-  SwitchCommandSource(descriptor);
-  return CommandDone;
-}
-
-CommandResult RunExitCommand(SearchBlock*) {
-  if (search_modes.analysis_mode) return CommandNotRecognised;
-  // What an interface has sent ahead stays: only the rest of a file is dropped.
-  if (!driver.xboard_mode || input.command_source != kStandardInputDescriptor) DiscardPendingInput();
-  SwitchCommandSource(kStandardInputDescriptor);
-  EmitText(MessageGeneral, "\n");
-  return CommandDone;
-}

@@ -42,6 +42,3 @@ int InputWaiting();
 void DiscardPendingInput();
 // Makes descriptor the current source, closing a file source that was current.
 void SwitchCommandSource(int descriptor);
-
-CommandResult RunInputCommand(SearchBlock* block);
-CommandResult RunExitCommand(SearchBlock* block);

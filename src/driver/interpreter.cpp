@@ -66,11 +66,12 @@ CommandResult ExecuteCommand(SearchBlock* block) {
     EmitText(MessageAlways, "ERROR: \"%s\" is not available in this build\n", row->word);
     return CommandDone;
   }
-  return row->handler(block);
+  if (row->split != SplitAtSlashes) input.word_count = SplitLine(line, input.words, SplitDelimiters(row->split));
+  return row->handler(block, input.word_count, WordPointers());
 }
 
-char** WordPointers() {
-  static char* pointers[kWordCount];
+const char* const* WordPointers() {
+  static const char* pointers[kWordCount];
   for (int i = 0; i < kWordCount; ++i) pointers[i] = input.words[i];
   return pointers;
 }

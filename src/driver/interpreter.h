@@ -14,5 +14,5 @@ int MatchCommandWord(const char* full, const char* typed);
 // Runs the line in input.command_line; may call itself through handlers.
 CommandResult ExecuteCommand(SearchBlock* block);
 
-// The words of the last split as the pointer list that command workings take.
-char** WordPointers();
+// The words of the last split (input.words) as the list a handler takes.
+const char* const* WordPointers();

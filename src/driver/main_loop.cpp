@@ -11,7 +11,7 @@
 #include "driver/ponder.h"
 #include "driver/startup.h"
 #include "driver/state.h"
-#include "driver/xboard.h"
+#include "driver/protocol.h"
 #include "eval/personality.h"
 #include "notation/display.h"
 #include "notation/emit.h"

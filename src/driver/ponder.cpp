@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
-#include "driver/xboard.h"
+#include "driver/protocol.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/format.h"

@@ -7,13 +7,14 @@
 #include "board/board.h"
 #include "driver/draws.h"
 #include "driver/input.h"
-#include "driver/xboard.h"
+#include "driver/protocol.h"
 #include "driver/interpreter.h"
 #include "driver/paths.h"
 #include "driver/ponder.h"
 #include "driver/state.h"
 #include "epd/glue.h"
 #include "eval/evaluate.h"
+#include "eval/personality.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "search/report.h"
@@ -201,11 +202,15 @@ SearchBlock* RunStartup(int argument_count, char** arguments) {
   if (search_modes.ics_mode) PrintDirect("*whisper Hello from Morvik v%s! (%d cpus)\n", kVersionText, CpuCountForBanner());
   ResetForNewGame(1);
 
-  if (FILE* personality = std::fopen("morvik.cpf", "r")) {
-    std::fclose(personality);
-    EmitText(MessageAlways, "using default personality file \"morvik.cpf\"\n");
-    std::snprintf(input.command_line, sizeof input.command_line, "personality load morvik.cpf");
-    ExecuteCommand(root);
-  }
+  LoadDefaultPersonalityFile(root);
   return root;
+}
+
+void LoadDefaultPersonalityFile(SearchBlock* root) {
+  FILE* personality = std::fopen("morvik.cpf", "r");
+  if (!personality) return;
+  std::fclose(personality);
+  EmitText(MessageAlways, "using default personality file \"morvik.cpf\"\n");
+  std::snprintf(input.command_line, sizeof input.command_line, "personality load morvik.cpf");
+  ExecuteCommand(root);
 }

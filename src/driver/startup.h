@@ -7,6 +7,8 @@ constexpr const char* kVersionText = "22.8 QX";
 
 // Environment, both argument passes, both rc passes, the banner; returns the root block.
 SearchBlock* RunStartup(int argument_count, char** arguments);
+// "morvik.cpf" of the current directory, when there is one, loaded as a personality file.
+void LoadDefaultPersonalityFile(SearchBlock* root);
 // The one-time initialisation between the two passes.
 void PrepareEngine();
 // save_only 1 records the settings a new game restores; 0 sets up a new game.

@@ -100,6 +100,11 @@ int32_t ImbalanceTable[9][9];
 
 void ResetImbalanceTable() { std::memcpy(ImbalanceTable, kDefaultImbalance, sizeof(ImbalanceTable)); }
 
+void ScaleImbalanceTable(int percent) {
+  for (int row = 0; row < 9; row++)
+    for (int column = 0; column < 9; column++) ImbalanceTable[row][column] = ImbalanceTable[row][column] * percent / 100;
+}
+
 namespace {
 const int kImbalanceFill = (ResetImbalanceTable(), 0);
 }  // namespace

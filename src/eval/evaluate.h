@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "board/types.h"
-#include "search/records.h"
+#include "board/search_block.h"
 
 // Set before each search: 1 when the attack pattern that the "trojan horse threat" weight
 // punishes was found (the side it threatens is the side to move at the root).
@@ -13,6 +13,8 @@ extern int32_t trojan_threat;
 // Rows: rooks and queens balance; columns: minor pieces balance (see ScorePosition).
 extern int32_t ImbalanceTable[9][9];
 void ResetImbalanceTable();
+// Every entry times percent / 100 ("scale").
+void ScaleImbalanceTable(int percent);
 
 // [shelter defects][king tropism]; rebuilt after every change of a personality term.
 extern int32_t KingSafetyTable[16][16];

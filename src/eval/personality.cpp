@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/state.h"
+#include "board/search_block.h"
 #include "eval/evaluate.h"
-#include "notation/arguments.h"
 #include "notation/emit.h"
 
 int32_t check_extension_plies, null_move_plies, razor_margin, frontier_margin, pre_frontier_margin,
@@ -16,6 +15,7 @@ int32_t pawn_value, knight_value, bishop_value, rook_value, queen_value;
 int32_t bad_trade_bonus;
 int32_t wtm_bonus[2];
 int32_t draw_value;
+int32_t side_draw_value[2];
 int32_t skill_level;
 
 int32_t pawn_pst[2][2][64];
@@ -248,22 +248,14 @@ void FillTermTable() {
 // scale factors would corrupt every score that uses them, depths beyond the deepest ply mean
 // nothing, and any other weight beyond a hundred pawns either way would carry scores into the
 // range of mates.
-struct TermRange {
+struct TermRangeRow {
   int term;
-  int32_t low, high;
+  PersonalityTermRange range;
 };
-constexpr int32_t kWeightLimit = 10000;
 constexpr int32_t kDeepestPly = kMaxPly - 1;
-constexpr int kLongestTerm = 256;  // the values of a piece/square table, the largest term
-constexpr TermRange kTermRanges[] = {{1, 0, kDeepestPly}, {2, 0, kDeepestPly}, {6, 0, kDeepestPly},
-                                     {7, 0, kDeepestPly}, {11, 1, 1000},       {24, 1, 100}};
-constexpr TermRange kWeightRange = {0, -kWeightLimit, kWeightLimit};
-
-const TermRange& RangeOfTerm(int n) {
-  for (const TermRange& range : kTermRanges)
-    if (range.term == n) return range;
-  return kWeightRange;
-}
+constexpr TermRangeRow kTermRanges[] = {{1, {0, kDeepestPly}},  {2, {0, kDeepestPly}}, {6, {0, kDeepestPly}},
+                                        {7, {0, kDeepestPly}},  {11, {1, 1000}},       {24, {1, 100}}};
+constexpr PersonalityTermRange kWeightRange = {-kPersonalityWeightLimit, kPersonalityWeightLimit};
 
 const int kStartupFill = (FillTermTable(), ResetPersonality(), 0);
 
@@ -339,23 +331,39 @@ void ResetPersonality() {
   BuildKingSafetyTable();
 }
 
-namespace {
+PersonalityTermRange RangeOfPersonalityTerm(int n) {
+  for (const TermRangeRow& row : kTermRanges)
+    if (row.term == n) return row.range;
+  return kWeightRange;
+}
 
-// The description padded with blanks to its listing width.
-const char* Padded(const char* description) {
+const char* PaddedTermDescription(const char* description) {
   static char text[64];
   std::snprintf(text, sizeof(text), "%-*s", kDescriptionWidth, description);
   return text;
 }
 
-// 1 when the whole word is a decimal integer within low..high.
-int IsIntegerWord(const char* word, int32_t* value, int32_t low, int32_t high) {
-  int64_t parsed;
-  if (!ReadBoundedInteger(word, low, high, &parsed)) return 0;
-  *value = static_cast<int32_t>(parsed);
-  return 1;
+void StorePersonalityTerm(int n, const int32_t* values) {
+  PersonalityTerm& term = PersonalityTermTable[n];
+  const int count = term.type == TermScalar ? 1 : term.size;
+  for (int i = 0; i < count; i++) term.value[i] = values[i];
+  BuildKingSafetyTable();
 }
 
+void SetSkillLevel(int skill) {
+  skill_level = skill;
+  check_extension_plies = check_extension_plies * skill / 100;
+  null_move_plies = null_move_plies * skill / 100;
+  lmr_plies = lmr_plies * skill / 100;
+}
+
+bool PersonalityFileName(const char* name, char* full, size_t room) {
+  int length = std::strstr(name, ".cpf") ? std::snprintf(full, room, "%s", name)
+                                         : std::snprintf(full, room, "%s.cpf", name);
+  return length >= 0 && static_cast<size_t>(length) < room;
+}
+
+namespace {
 
 void PrintValueRow(const int32_t* values) {
   for (int i = 0; i < 8; i++) PrintDirect("%3d ", values[i]);
@@ -381,12 +389,14 @@ void PrintBoardHalves(const int32_t* left, const int32_t* right) {
   PrintDirect("      a   b   c   d   e   f   g   h\n");
 }
 
-void ListPersonality() {
+}  // namespace
+
+void ListPersonalityTerms() {
   PrintDirect("\n");
   for (int n = 0; n < kPersonalitySlots; n++) {
     const PersonalityTerm& term = PersonalityTermTable[n];
     if (!term.description) continue;
-    const char* name = Padded(term.description);
+    const char* name = PaddedTermDescription(term.description);
     switch (term.type) {
       case TermHeader:
         PrintDirect("==================================================\n");
@@ -423,90 +433,8 @@ void ListPersonality() {
   PrintDirect("\n");
 }
 
-void SetPersonalityTerm(int word_count, char** words) {
-  const char* number = word_count > 1 ? words[1] : "0";
-  int32_t n = 0;
-  if (!IsIntegerWord(number, &n, 0, kPersonalitySlots - 1) || !PersonalityTermTable[n].description ||
-      !PersonalityTermTable[n].value) {
-    EmitText(MessageAlways, "ERROR.  evaluation term %s is not defined\n", number);
-    return;
-  }
-  PersonalityTerm& term = PersonalityTermTable[n];
-  int given = word_count - 2;
-  if (term.type == TermScalar) {
-    if (given != 1) {
-      EmitText(MessageAlways, "this eval term requires exactly 1 value.\n");
-      return;
-    }
-    int32_t value;
-    const TermRange& range = RangeOfTerm(n);
-    if (!IsIntegerWord(words[2], &value, range.low, range.high)) {
-      PrintDirect("usage:  personality %d <%d-%d>\n", n, range.low, range.high);
-      return;
-    }
-    if (!driver.personality_loading) EmitText(MessageGeneral, "%s old:%d  new:%d\n", Padded(term.description), term.value[0], value);
-    term.value[0] = value;
-  } else {
-    if (given != term.size) {
-      EmitText(MessageAlways, "this eval term (%s [%d]) requires exactly %d values, found %d.\n", Padded(term.description), n,
-               term.size, given);
-      return;
-    }
-    // Every value is checked before any is stored.
-    int32_t values[kLongestTerm];
-    for (int i = 0; i < term.size; i++) {
-      if (!IsIntegerWord(words[2 + i], &values[i], -kWeightLimit, kWeightLimit)) {
-        PrintDirect("usage:  personality %d <%d values of %d-%d>\n", n, term.size, -kWeightLimit, kWeightLimit);
-        return;
-      }
-    }
-    for (int i = 0; i < term.size; i++) term.value[i] = values[i];
-  }
-  BuildKingSafetyTable();
-}
-
-// The file name with ".cpf" appended unless it already holds it; 0 when it does not fit.
-int PersonalityFileName(const char* name, char* full, size_t room) {
-  int length = std::strstr(name, ".cpf") ? std::snprintf(full, room, "%s", name)
-                                         : std::snprintf(full, room, "%s.cpf", name);
-  return length >= 0 && static_cast<size_t>(length) < room;
-}
-
-constexpr int kLineRoom = 4096;
-constexpr int kMaxFileWords = 300;
-
-// Splits line in place at blanks and tabs; returns the number of words, of which the first
-// room are stored.
-int SplitWords(char* line, char** words, int room) {
-  int count = 0;
-  char* c = line;
-  while (*c) {
-    while (*c == ' ' || *c == '\t') *c++ = '\0';
-    if (!*c) break;
-    if (count < room) words[count] = c;
-    count++;
-    while (*c && *c != ' ' && *c != '\t') c++;
-  }
-  return count;
-}
-
-// 1 when word is "personality" or an abbreviation of it.
-int IsPersonalityWord(const char* word) {
-  size_t length = std::strlen(word);
-  return length > 0 && std::strncmp(word, "personality", length) == 0;
-}
-
-// 1 when the line (already split) is a setting of a term: "personality" and a term number.
-int IsTermSetting(int word_count, char** words) {
-  if (word_count < 2 || !IsPersonalityWord(words[0])) return 0;
-  return std::strcmp(words[1], "list") != 0 && std::strcmp(words[1], "load") != 0 &&
-         std::strcmp(words[1], "save") != 0;
-}
-
-}  // namespace
-
 int SavePersonalityFile(const char* name) {
-  char full[kLineRoom];
+  char full[kPersonalityFileNameRoom];
   FILE* file = PersonalityFileName(name, full, sizeof(full)) ? std::fopen(full, "wb") : nullptr;
   if (!file) {
     PrintDirect("ERROR.  Unable to open %s for writing\n", name);
@@ -528,103 +456,4 @@ int SavePersonalityFile(const char* name) {
   std::fprintf(file, "exit\n");
   std::fclose(file);
   return 1;
-}
-
-void LoadPersonalityFile(SearchBlock* block, const char* name) {
-  char full[kLineRoom];
-  FILE* file = nullptr;
-  if (PersonalityFileName(name, full, sizeof(full))) {
-    EmitText(MessageGeneral, "Loading personality file %s\n", full);
-    file = std::fopen(full, "rb");
-  }
-  if (!file) {
-    PrintDirect("ERROR.  Unable to open %s for reading\n", name);
-    return;
-  }
-  driver.personality_loading = 1;
-  static char line[kLineRoom];
-  static char* words[kMaxFileWords];
-  int line_number = 0;
-  while (std::fgets(line, sizeof(line), file)) {
-    line_number++;
-    size_t length = std::strlen(line);
-    if (length == sizeof(line) - 1 && line[length - 1] != '\n' && !std::feof(file)) {
-      // Over-long line: drop its rest instead of reading it as further lines.
-      int c;
-      while ((c = std::fgetc(file)) != EOF && c != '\n') {
-      }
-      EmitText(MessageAlways, "ERROR.  %s line %d is too long, skipped\n", full, line_number);
-      continue;
-    }
-    if (char* newline = std::strchr(line, '\n')) *newline = '\0';
-    if (char* remark = std::strstr(line, "->")) *remark = '\0';
-    for (char* c = line; *c; c++)
-      if (*c == '\r') *c = ' ';
-    int word_count = SplitWords(line, words, kMaxFileWords);
-    if (word_count == 0 || words[0][0] == '#') continue;
-    if (std::strcmp(words[0], "exit") == 0) break;
-    if (word_count > kMaxFileWords || !IsTermSetting(word_count, words)) {
-      EmitText(MessageAlways, "ERROR.  %s line %d is not a personality setting, skipped\n", full, line_number);
-      continue;
-    }
-    RunPersonalityCommand(block, word_count, words);
-  }
-  driver.personality_loading = 0;
-  std::fclose(file);
-}
-
-void LoadStartupPersonality(SearchBlock* block) {
-  FILE* file = std::fopen("morvik.cpf", "rb");
-  if (!file) return;
-  std::fclose(file);
-  LoadPersonalityFile(block, "morvik.cpf");
-}
-
-int RunPersonalityCommand(SearchBlock* block, int word_count, char** words) {
-  const char* option = word_count > 1 ? words[1] : "";
-  int from_file = driver.personality_loading;
-  if (std::strcmp(option, "list") == 0 && word_count == 2 && !from_file) {
-    ListPersonality();
-  } else if (std::strcmp(option, "load") == 0 && word_count >= 3 && !from_file) {
-    LoadPersonalityFile(block, words[2]);
-  } else if (std::strcmp(option, "save") == 0 && word_count == 3 && !from_file) {
-    SavePersonalityFile(words[2]);
-  } else {
-    SetPersonalityTerm(word_count, words);
-  }
-  return CommandDone;
-}
-
-int RunSkillCommand(SearchBlock*, int word_count, char** words) {
-  if (word_count < 2) {
-    PrintDirect("usage:  skill <1-100>\n");
-    return CommandDone;
-  }
-  if (skill_level != 100) {
-    PrintDirect("ERROR:  skill can only be changed one time in a game\n");
-    return CommandDone;
-  }
-  int32_t skill = 0;
-  if (!IsIntegerWord(words[1], &skill, 1, 100)) {
-    PrintDirect("ERROR: skill range is 1-100 only\n");
-    PrintDirect("usage:  skill <1-100>\n");
-    return CommandDone;
-  }
-  skill_level = skill;
-  EmitText(MessageGeneral, "skill level set to %d%%\n", skill);
-  check_extension_plies = check_extension_plies * skill / 100;
-  null_move_plies = null_move_plies * skill / 100;
-  lmr_plies = lmr_plies * skill / 100;
-  return CommandDone;
-}
-
-int RunScaleCommand(SearchBlock*, int word_count, char** words) {
-  int32_t percent = 0;
-  if (word_count >= 2 && !IsIntegerWord(words[1], &percent, 0, 1000)) {
-    PrintDirect("usage:  scale <0-1000>\n");
-    return CommandDone;
-  }
-  for (int row = 0; row < 9; row++)
-    for (int column = 0; column < 9; column++) ImbalanceTable[row][column] = ImbalanceTable[row][column] * percent / 100;
-  return CommandDone;
 }

@@ -3,8 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include <cstddef>
+
 #include "board/types.h"
-#include "search/records.h"
 
 // ---- search settings ----
 extern int32_t check_extension_plies;
@@ -20,6 +21,9 @@ extern int32_t pawn_value, knight_value, bishop_value, rook_value, queen_value;
 extern int32_t bad_trade_bonus;
 extern int32_t wtm_bonus[2];  // [middlegame, endgame]
 extern int32_t draw_value;
+// The score of a draw for each side to move: draw_value for the side to move at the root of
+// the search that runs, its negation for the other (set as each search starts).
+extern int32_t side_draw_value[2];
 extern int32_t skill_level;
 
 // Phase index of the [phase][side][64] tables and of the pairs.
@@ -105,16 +109,26 @@ extern PersonalityTerm PersonalityTermTable[kPersonalitySlots];
 // Puts every term back to its default (the program starts with these).
 void ResetPersonality();
 
-// "personality list | load <file> | save <file> | <n> <values...>"; words[0] is the command word.
-int RunPersonalityCommand(SearchBlock* block, int word_count, char** words);
-// "skill <1-100>".
-int RunSkillCommand(SearchBlock* block, int word_count, char** words);
-// "scale [percent]".
-int RunScaleCommand(SearchBlock* block, int word_count, char** words);
+// The values a term may take: its own range for the scalar terms that need one, the weight
+// limit for every other value.
+struct PersonalityTermRange {
+  int32_t low, high;
+};
+constexpr int32_t kPersonalityWeightLimit = 10000;
+constexpr int kLongestPersonalityTerm = 256;  // the values of a piece/square table, the largest term
+PersonalityTermRange RangeOfPersonalityTerm(int n);
+// The description padded with blanks to its listing width.
+const char* PaddedTermDescription(const char* description);
+// Every term with its values, as "personality list" shows them.
+void ListPersonalityTerms();
+// Stores the values of term n (one for a scalar, else its size), already checked, and rebuilds
+// the tables built from the terms.
+void StorePersonalityTerm(int n, const int32_t* values);
+// skill_level becomes skill (1-100); the search's extension and reduction terms shrink with it.
+void SetSkillLevel(int skill);
 
-// Reads a personality file; only "personality" settings, comments and "exit" are taken.
-void LoadPersonalityFile(SearchBlock* block, const char* name);
-// Writes every term's values; 1 when written, 0 when the file could not be created.
+// Personality files: the name with ".cpf" appended unless it holds it already (false when it
+// does not fit), and the writer of every term's values (0 when the file cannot be created).
+constexpr int kPersonalityFileNameRoom = 4096;
+bool PersonalityFileName(const char* name, char* full, size_t room);
 int SavePersonalityFile(const char* name);
-// Loads "morvik.cpf" from the current directory when it exists.
-void LoadStartupPersonality(SearchBlock* block);

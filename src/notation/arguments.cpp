@@ -1,5 +1,8 @@
 #include "notation/arguments.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "notation/emit.h"
 
 bool IsIntegerText(const char* text) {
@@ -48,4 +51,31 @@ bool ReadIntegerArgumentOrZero(const char* text, int32_t low, int32_t high, cons
     return true;
   }
   return ReadIntegerArgument(text, low, high, usage, value);
+}
+
+size_t ParseSizeText(const char* word) {
+  const char* p = word;
+  while (*p == ' ' || *p == '\t') p++;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') p++;
+  size_t n = 0;
+  bool saturated = false;
+  for (; *p >= '0' && *p <= '9'; p++) {
+    size_t digit = static_cast<size_t>(*p - '0');
+    if (n > (SIZE_MAX - digit) / 10)
+      saturated = true;
+    else
+      n = n * 10 + digit;
+  }
+  if (negative) return 0;
+  auto scale = [&](size_t factor) {
+    if (n > SIZE_MAX / factor)
+      saturated = true;
+    else
+      n *= factor;
+  };
+  if (std::strpbrk(word, "Kk")) scale(size_t{1} << 10);
+  if (std::strpbrk(word, "Mm")) scale(size_t{1} << 20);
+  if (std::strpbrk(word, "Gg")) scale(size_t{1} << 30);
+  return saturated ? SIZE_MAX : n;
 }

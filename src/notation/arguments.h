@@ -1,6 +1,7 @@
 // Numeric arguments of commands: whole decimal numbers, read only within the range a command
 // can use, so that no value typed can overflow what is computed from it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // An optional sign and at least one digit, and nothing else.
@@ -15,3 +16,7 @@ bool ReadIntegerArgument(const char* text, int32_t low, int32_t high, const char
 // The same for the commands whose word reads as 0 when it is no number at all; only a number
 // outside the range is refused.
 bool ReadIntegerArgumentOrZero(const char* text, int32_t low, int32_t high, const char* usage, int32_t* value);
+// A size word: decimal digits, times 1024 for a K, 1048576 for an M and 2^30 for a G
+// anywhere in the word (each letter that occurs applies). Negative reads as 0; too large
+// saturates.
+size_t ParseSizeText(const char* word);

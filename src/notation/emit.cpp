@@ -127,38 +127,9 @@ const char* const message_class_listing[kNamedMessageClassCount] = {
     "display ply-1 moves and evaluations.\n",
 };
 
-// 1 when typed equals word or is the start of it.
-static int WordBeginsWith(const char* word, const char* typed) {
-  return strncmp(word, typed, strlen(typed)) == 0;
-}
-
-int RunDisplayCommand(int word_count, const char* const* words) {
-  if (word_count < 2) return 0;
-  const char* typed = words[1];
-  for (const MessageClassWord& w : message_class_words) {
-    if (!WordBeginsWith(w.word, typed)) continue;
-    if (w.set)
-      verbosity_mask |= w.bit;
-    else
-      verbosity_mask &= ~w.bit;
-    // Sent after the change, so "nogeneral" reaches only the log.
-    EmitText(MessageGeneral, "%s", w.message);
-    return 1;
-  }
-  if (WordBeginsWith("*", typed)) {
-    for (int i = 0; i < kNamedMessageClassCount; i++)
-      if (verbosity_mask & (1u << i)) PrintDirect("%s", message_class_listing[i]);
-  }
-  return 1;
-}
-
-void RunAnsiCommand(int word_count, const char* const* words) {
-  if (word_count < 2) {
-    PrintDirect("usage:  ansi on|off\n");
-    return;
-  }
-  if (strcmp(words[1], "on") == 0)
-    ansi_highlight = 1;
-  else if (strcmp(words[1], "off") == 0)
-    ansi_highlight = 0;
+const MessageClassWord* FindMessageClassWord(const char* typed) {
+  const size_t length = strlen(typed);
+  for (const MessageClassWord& w : message_class_words)
+    if (strncmp(w.word, typed, length) == 0) return &w;
+  return nullptr;
 }

@@ -1,5 +1,5 @@
 // The one message routine: class mask, console and log copy; the console highlight;
-// the "display" and "ansi" commands.
+// the class words of the "display" command.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -50,9 +50,5 @@ extern const MessageClassWord message_class_words[kMessageClassWordCount];
 // The "display *" line of each named class, in bit order (bit 0x001 .. 0x200).
 constexpr int kNamedMessageClassCount = 10;
 extern const char* const message_class_listing[kNamedMessageClassCount];
-
-// "display" with the command's words (words[0] is the command word). Returns 0 when no
-// word follows: the caller then draws display_position to standard output; else 1.
-int RunDisplayCommand(int word_count, const char* const* words);
-// "ansi on|off" with the command's words.
-void RunAnsiCommand(int word_count, const char* const* words);
+// The class word that typed selects: the first that it equals or begins; nullptr for none.
+const MessageClassWord* FindMessageClassWord(const char* typed);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "search/records.h"
+#include "board/types.h"
 
 namespace {
 

@@ -307,18 +307,3 @@ MoveWord ParseCoordinateMove(SearchBlock* block, const char* text, int ply, Colo
   ReportParseFailure(silent, "Illegal move: %s\n", text);
   return 0;
 }
-
-void RunOutputCommand(int word_count, const char* const* words) {
-  if (word_count < 2) {
-    PrintDirect("usage:  output long|short\n");
-    return;
-  }
-  if (strcmp(words[1], "long") == 0)
-    long_notation = 1;
-  else if (strcmp(words[1], "short") == 0)
-    long_notation = 0;
-  else
-    PrintDirect("usage:  output long|short\n");
-  EmitText(MessageGeneral, long_notation > 0 ? "output moves in long algebraic format\n"
-                                             : "output moves in short algebraic format\n");
-}

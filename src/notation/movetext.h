@@ -1,7 +1,7 @@
 // Move words to text (SAN or the long form) and back.
 #pragma once
 #include "board/types.h"
-#include "search/records.h"
+#include "board/search_block.h"
 
 // 0 short SAN, 1 long form ("output long|short").
 extern int long_notation;
@@ -31,6 +31,3 @@ int ParseMovePiece(SearchBlock* block, char* text, int ply, Color side);
 // The coordinate reader: [a-h][1-8][a-h][1-8] and an optional promotion letter.
 MoveWord ParseCoordinateMove(SearchBlock* block, const char* text, int ply, Color side, int silent,
                              int use_prepared);
-
-// "output long|short" with the command's words (words[0] is the command word).
-void RunOutputCommand(int word_count, const char* const* words);

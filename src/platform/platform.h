@@ -7,6 +7,9 @@
 uint32_t GetCentiseconds();
 // Processor time of the process in milliseconds (1000 ticks a second).
 uint64_t GetProcessorMilliseconds();
+// Waits for the processor clock's next tick and returns its reading, so that a timing does
+// not count the part of a tick that had passed before it began.
+uint64_t WaitForProcessorTick();
 
 // 32-bit spin lock: acquired by atomic exchange, released by storing 0.
 using SpinLockWord = std::atomic<uint32_t>;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/state.h"
 #include "eval/pawn_cache.h"
 #include "eval/personality.h"
 #include "notation/emit.h"
@@ -211,71 +210,14 @@ int ResizePawnCache(size_t bytes) {
   return 1;
 }
 
-size_t ParseSizeText(const char* word) {
-  const char* p = word;
-  while (*p == ' ' || *p == '\t') p++;
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') p++;
-  size_t n = 0;
-  bool saturated = false;
-  for (; *p >= '0' && *p <= '9'; p++) {
-    size_t digit = static_cast<size_t>(*p - '0');
-    if (n > (SIZE_MAX - digit) / 10)
-      saturated = true;
-    else
-      n = n * 10 + digit;
-  }
-  if (negative) return 0;
-  auto scale = [&](size_t factor) {
-    if (n > SIZE_MAX / factor)
-      saturated = true;
-    else
-      n *= factor;
-  };
-  if (std::strpbrk(word, "Kk")) scale(size_t{1} << 10);
-  if (std::strpbrk(word, "Mm")) scale(size_t{1} << 20);
-  if (std::strpbrk(word, "Gg")) scale(size_t{1} << 30);
-  return saturated ? SIZE_MAX : n;
-}
-
-int RunHashCommand(int word_count, const char* const* words) {
-  if (SearchIsBusy()) return CommandNotNow;
-  // A failed allocation keeps the table there was; the size line then shows it.
-  if (word_count > 1 && ResizeTranspositionTable(ParseSizeText(words[1])) < 0) return CommandDone;
+void ReportTranspositionTableSize() {
   EmitText(MessageGeneral, "hash table memory = %s bytes.\n",
            FormatSize(hash_tables.tt_bucket_count * sizeof(TranspositionBucket), 1));
-  return CommandDone;
 }
 
-int RunPawnHashCommand(int word_count, const char* const* words) {
-  if (SearchIsBusy()) return CommandNotNow;
-  if (word_count > 1 && ResizePawnCache(ParseSizeText(words[1])) < 0) return CommandDone;
+void ReportPawnCacheSize() {
   EmitText(MessageGeneral, "pawn hash table memory = %s bytes.\n",
            FormatSize(static_cast<size_t>(pawn_table_entries) * sizeof(PawnCacheSlot), 1));
-  return CommandDone;
-}
-
-int RunAdaptiveCommand(int word_count, const char* const* words) {
-  if (word_count != 6) {
-    PrintDirect("usage:  adaptive NPS min max\n");
-    return CommandDone;
-  }
-  double nps = std::strtod(words[1], nullptr);
-  if (std::strpbrk(words[1], "Kk")) nps *= 1000.0;
-  if (std::strpbrk(words[1], "Mm")) nps *= 1000000.0;
-  if (nps < 0) nps = 0;
-  if (nps > INT32_MAX) nps = INT32_MAX;
-  adaptive_nps = static_cast<int32_t>(nps);
-  adaptive_hash_min = ParseSizeText(words[2]);
-  adaptive_hash_max = ParseSizeText(words[3]);
-  adaptive_pawn_min = ParseSizeText(words[4]);
-  adaptive_pawn_max = ParseSizeText(words[5]);
-  EmitText(MessageGeneral, "adaptive estimated NPS =  %s\n", FormatSize(static_cast<uint32_t>(adaptive_nps), 0));
-  EmitText(MessageGeneral, "adaptive minimum hsize =  %s\n", FormatSize(adaptive_hash_min, 1));
-  EmitText(MessageGeneral, "adaptive maximum hsize =  %s\n", FormatSize(adaptive_hash_max, 1));
-  EmitText(MessageGeneral, "adaptive minimum psize =  %s\n", FormatSize(adaptive_pawn_min, 1));
-  EmitText(MessageGeneral, "adaptive maximum psize =  %s\n", FormatSize(adaptive_pawn_max, 1));
-  return CommandDone;
 }
 
 void SizeTablesAdaptively() {
@@ -286,17 +228,14 @@ void SizeTablesAdaptively() {
   PrintDirect("optimal=%" PRIu64 "\n", h);
   if (h < adaptive_hash_min) h = adaptive_hash_min;
   if (h > adaptive_hash_max) h = adaptive_hash_max;
-  char size_text[32];
-  std::snprintf(size_text, sizeof size_text, "%" PRIu64, h);
-  const char* hash_words[2] = {"hash", size_text};
-  RunHashCommand(2, hash_words);
+  // The tables stay as they are while a search uses them.
+  const bool busy = SearchIsBusy();
+  if (!busy && ResizeTranspositionTable(static_cast<size_t>(h)) >= 0) ReportTranspositionTableSize();
   // Equal minimum and maximum leave no range to scale across: the minimum stands.
   double p = static_cast<double>(adaptive_pawn_min);
   if (adaptive_hash_max > adaptive_hash_min && h > adaptive_hash_min)
     p += static_cast<double>(h - adaptive_hash_min) / static_cast<double>(adaptive_hash_max - adaptive_hash_min) *
          (static_cast<double>(adaptive_pawn_max) - static_cast<double>(adaptive_pawn_min));
   if (p < static_cast<double>(adaptive_pawn_min)) p = static_cast<double>(adaptive_pawn_min);
-  std::snprintf(size_text, sizeof size_text, "%" PRIu64, static_cast<uint64_t>(p));
-  const char* pawn_words[2] = {"hashp", size_text};
-  RunPawnHashCommand(2, pawn_words);
+  if (!busy && ResizePawnCache(static_cast<size_t>(p)) >= 0) ReportPawnCacheSize();
 }

@@ -1,4 +1,4 @@
-// The transposition table: probe, store, emptying, and the commands that size the tables.
+// The transposition table: probe, store, emptying, and the sizes of both hash tables.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -165,16 +165,9 @@ void AllocateHashTables();
 int ResizeTranspositionTable(size_t bytes);
 int ResizePawnCache(size_t bytes);
 
-// A size word: decimal digits, times 1024 for a K, 1048576 for an M and 2^30 for a G
-// anywhere in the word (each letter that occurs applies). Negative reads as 0; too large
-// saturates.
-size_t ParseSizeText(const char* word);
-
-// Command words as split by the interpreter, words[0] being the command word.
-// Each returns a CommandResult.
-int RunHashCommand(int word_count, const char* const* words);
-int RunPawnHashCommand(int word_count, const char* const* words);
-int RunAdaptiveCommand(int word_count, const char* const* words);
+// The size lines of the "hash" and "hashp" commands.
+void ReportTranspositionTableSize();
+void ReportPawnCacheSize();
 // Sizes both tables from the target time of the next move; "level" calls it while
 // adaptive sizing is on.
 void SizeTablesAdaptively();

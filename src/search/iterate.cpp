@@ -6,7 +6,6 @@
 #include "board/board.h"
 #include "book/book.h"
 #include "book/choose.h"
-#include "driver/state.h"
 #include "eval/personality.h"
 #include "notation/emit.h"
 #include "notation/format.h"

@@ -1,5 +1,6 @@
 #include "board/board.h"
 #include "eval/evaluate.h"
+#include "eval/personality.h"
 #include "search/iterate.h"
 #include "search/search.h"
 

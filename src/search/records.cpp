@@ -11,7 +11,6 @@ SearchBlock* search_blocks[kSearchBlockCount];
 PrincipalVariation prior_pv;
 RootCandidate root_candidates[kRootCandidateRoom];
 int32_t root_candidate_count;
-int32_t side_draw_value[2];
 std::atomic<int32_t> stop_search{0};
 
 SearchBlock* CreateSearchBlock() {

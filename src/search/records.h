@@ -32,7 +32,6 @@ extern SearchBlock* search_blocks[kSearchBlockCount];
 extern PrincipalVariation prior_pv;
 extern RootCandidate root_candidates[kRootCandidateRoom];
 extern int32_t root_candidate_count;
-extern int32_t side_draw_value[2];
 extern std::atomic<int32_t> stop_search;
 
 // Allocates a zeroed, cache-aligned block with no parent; nullptr when memory is short.

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/movetext.h"
@@ -242,13 +241,4 @@ void ShowSearchProgress(SearchBlock* block, int first, int indent, int last) {
     for (int t = 0; t < thread_limit && t < kMaxThreads; t++)
       if (block->split.worker_blocks[t]) ShowSearchProgress(block->split.worker_blocks[t], block->split.split_ply + 1, worker_indent, last);
   }
-}
-
-void RunLineLengthCommand(int word_count, const char* const* words) {
-  if (word_count > 2) {
-    PrintDirect("usage:  linelength <n>\n");
-    return;
-  }
-  if (word_count == 2 && !ReadIntegerArgument(words[1], 1, INT32_MAX, "usage:  linelength <n>\n", &text_width)) return;
-  PrintDirect("line length set to %d.\n", text_width);
 }

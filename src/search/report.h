@@ -34,5 +34,3 @@ void PublishSearchInfo(SearchReportKind kind, Color side, int depth, uint32_t ti
 // The move text of a line, the moves made while formatting and taken back.
 const char* FormatVariation(SearchBlock* block, Color side, const PrincipalVariation* pv);
 void ShowSearchProgress(SearchBlock* block, int first, int indent, int last);
-// "linelength" with the command's words (words[0] is the command word).
-void RunLineLengthCommand(int word_count, const char* const* words);

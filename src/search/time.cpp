@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "book/book.h"
-#include "driver/state.h"
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "platform/platform.h"

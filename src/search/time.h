@@ -65,30 +65,3 @@ void ChargeClock(int used, int opponent);
 // Digits make a number; each ':' multiplies what was read by 60 and starts a new field
 // ("1:30" is 90). Other characters are reported and skipped.
 int ParseTimeText(const char* text);
-
-// Reads one line of input for the "tt" drill into buffer; 0 at the end of input.
-using LineReader = int (*)(char* buffer, int room);
-
-// Command words as split by the interpreter, words[0] being the command word.
-// Each returns a CommandResult.
-int RunLevelCommand(int word_count, const char* const* words);
-int RunTimeCommand(int word_count, const char* const* words);
-int RunOpponentTimeCommand(int word_count, const char* const* words);  // "otime"
-int RunTimeLeftCommand(int word_count, const char* const* words);
-int RunSetTimeControlCommand(int word_count, const char* const* words);  // "settc"
-int RunClockCommand(int word_count, const char* const* words);
-int RunOperatorCommand(int word_count, const char* const* words);
-int RunSurplusCommand(int word_count, const char* const* words);
-int RunUsageCommand(int word_count, const char* const* words);
-int RunTimeBookCommand(int word_count, const char* const* words);
-int RunSearchTimeCommand(int word_count, const char* const* words);   // "st"
-int RunSearchDepthCommand(int word_count, const char* const* words);  // "sd" and "depth"
-int RunSearchNodesCommand(int word_count, const char* const* words);  // "sn"
-int RunSearchMoveCommand(SearchBlock* block, int word_count, const char* const* words);  // "search"
-int RunNoiseCommand(int word_count, const char* const* words);
-int RunMoveNumberCommand(int word_count, const char* const* words);  // "mn"
-int RunTimeDrillCommand(int word_count, const char* const* words, LineReader read_line);  // "tt"
-int RunTraceCommand(int word_count, const char* const* words);
-int RunDebugCommand(SearchBlock* block, int word_count, const char* const* words);
-int RunSwindleCommand(int word_count, const char* const* words);
-int RunFlagCommand(int word_count, const char* const* words);

@@ -26,3 +26,11 @@ void CountPerftLeaves(SearchBlock* block, int ply, int depth, Color side) {
     RetractMove(block, ply, *m, side);
   }
 }
+
+uint64_t CountMovePaths(SearchBlock* block, Color side, int depth) {
+  block->plies.ply_state[1] = block->plies.ply_state[0];
+  block->moves.move_list_end[0] = 0;
+  perft_count = 0;
+  CountPerftLeaves(block, 1, depth, side);
+  return perft_count;
+}

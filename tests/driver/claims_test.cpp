@@ -7,6 +7,7 @@
 #include "search/records.h"
 #include "driver/main_loop.h"
 #include "driver/state.h"
+#include "eval/personality.h"
 #include "notation/movetext.h"
 #include "support/fen_setup.h"
 

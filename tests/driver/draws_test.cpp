@@ -11,6 +11,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
+#include "eval/personality.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "search/iterate.h"

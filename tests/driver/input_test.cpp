@@ -7,21 +7,11 @@
 
 #include "driver/input.h"
 #include "platform/input.h"
+#include "support/source_text.h"
 
 namespace {
 
-// Makes a file holding text the current source, with nothing read ahead.
-void UseSourceText(const std::string& text) {
-  char path[] = "/tmp/morvik_input_XXXXXX";
-  int descriptor = mkstemp(path);
-  ASSERT_GE(descriptor, 0);
-  ASSERT_EQ(write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(descriptor);
-  DiscardPendingInput();
-  input.skipping_overlong_line = 0;
-  SwitchCommandSource(OpenReadDescriptor(path));
-  unlink(path);
-}
+using test_support::UseSourceText;
 
 // Every line the blocking reader takes until the file source has ended.
 std::vector<std::string> TakeAllLines() {
@@ -116,31 +106,6 @@ TEST(TakeInputLine, AFileSourceEndsWhereItEndedWhenItBecameTheSource) {
   EXPECT_EQ(TakeAllLines(), std::vector<std::string>{"one"});
   EXPECT_EQ(input.command_source, kStandardInputDescriptor);
   close(writer);
-}
-
-TEST(RunExitCommand, EmptiesTheReadAheadAndReturnsToStandardInput) {
-  UseSourceText("one\ntwo\n");
-  char line[kCommandLineRoom];
-  ASSERT_EQ(TakeInputLine(1, line), 1);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(RunExitCommand(nullptr), CommandDone);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
-  EXPECT_EQ(input.command_source, kStandardInputDescriptor);
-  EXPECT_EQ(input.pending_length, 0);
-}
-
-TEST(RunInputCommand, KeepsStandardInputWhenTheFileIsMissing) {
-  DiscardPendingInput();
-  std::snprintf(input.command_line, sizeof input.command_line, "input /nonexistent/morvik-file");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(RunInputCommand(nullptr), CommandDone);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "file does not exist.\n");
-  EXPECT_EQ(input.command_source, kStandardInputDescriptor);
-
-  std::snprintf(input.command_line, sizeof input.command_line, "input");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(RunInputCommand(nullptr), CommandDone);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "usage:  input <filename>\n");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
-#include "driver/xboard.h"
+#include "driver/protocol.h"
 #include "notation/emit.h"
 #include "notation/movetext.h"
 #include "search/iterate.h"

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "eval/personality.h"
 #include "support/eval_setup.h"
 
 namespace {

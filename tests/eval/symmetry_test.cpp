@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "eval/pawn_cache.h"
+#include "eval/personality.h"
 #include "support/eval_setup.h"
 #include "search/hash.h"
 #include "support/shared_data.h"

@@ -9,64 +9,26 @@
 #include <string>
 
 #include "notation/emit.h"
+#include "support/captured_stdout.h"
+#include "support/console_log.h"
 
 namespace {
 
-std::string ReadWholeFile(const char* path) {
-  std::string text;
-  FILE* f = fopen(path, "rb");
-  if (!f) return text;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, got);
-  fclose(f);
-  return text;
-}
-
-// Points file descriptor 1 at a temporary file; Peek reads what has reached the file, so
-// text still waiting in stdout's buffer is not seen.
-class StdoutCapture {
- public:
-  StdoutCapture() {
-    fflush(stdout);
-    strcpy(path_, "/tmp/morvik_stdout_XXXXXX");
-    int fd = mkstemp(path_);
-    saved_fd_ = dup(STDOUT_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
-  }
-  ~StdoutCapture() {
-    fflush(stdout);
-    dup2(saved_fd_, STDOUT_FILENO);
-    close(saved_fd_);
-    unlink(path_);
-  }
-  std::string Peek() const { return ReadWholeFile(path_); }
-
- private:
-  char path_[64];
-  int saved_fd_;
-};
+using StdoutCapture = test_support::CapturedStdout;
 
 // A temporary log in place of the ConsoleLog, and the default message settings.
 class MessageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    strcpy(log_path_, "/tmp/morvik_log_XXXXXX");
-    close(mkstemp(log_path_));
-    console_log_stream = fopen(log_path_, "w");
     verbosity_mask = kInitialVerbosityMask;
     ansi_highlight = 1;
   }
   void TearDown() override {
-    if (console_log_stream) fclose(console_log_stream);
-    console_log_stream = nullptr;
-    unlink(log_path_);
     verbosity_mask = kInitialVerbosityMask;
     ansi_highlight = 1;
   }
-  std::string Log() const { return ReadWholeFile(log_path_); }
-  char log_path_[64];
+  std::string Log() const { return log_.Text(); }
+  test_support::TemporaryConsoleLog log_;
 };
 
 TEST_F(MessageTest, ClassMaskChoosesTheConsoleAndTheLogTakesEverything) {
@@ -138,126 +100,6 @@ TEST_F(MessageTest, PrintDirectBypassesTheLog) {
     console = capture.Peek();
   }
   EXPECT_EQ(console, "usage:  something\n");
-  EXPECT_EQ(Log(), "");
-}
-
-// Runs "display" with one word and returns what reached the console.
-std::string Display(const char* word) {
-  const char* words[] = {"display", word};
-  int result;
-  std::string console;
-  {
-    StdoutCapture capture;
-    result = RunDisplayCommand(2, words);
-    console = capture.Peek();
-  }
-  EXPECT_EQ(result, 1) << word;
-  return console;
-}
-
-TEST_F(MessageTest, DisplayWordsSwitchTheirClassesInListOrder) {
-  const struct {
-    const char* typed;
-    uint32_t bit;
-    bool set;
-    const char* message;
-  } cases[] = {
-      {"n", MessageTime, false, "don't display time for moves played in game.\n"},  // first match: notime
-      {"no", MessageTime, false, "don't display time for moves played in game.\n"},
-      {"t", MessageTime, true, "display time for moves played in game.\n"},
-      {"nod", MessageNodes, true, "display ply-1 node counts after each iteration.\n"},  // not nonodes
-      {"non", MessageNodes, false, "don't display ply-1 node counts after each iteration.\n"},
-      {"mov", MessageMoveNumbers, true, "display move numbers in variations.\n"},
-      {"moves", MessageMoves, true, "display ply-1 moves as they are searched.\n"},
-      {"nomoves", MessageMoves, false, "don't display ply-1 moves as they are searched.\n"},
-      {"c", MessageChanges, true, "display PV each time it changes.\n"},
-      {"nochanges", MessageChanges, false, "don't display PV each time it changes.\n"},
-      {"var", MessageVariation, true, "display PV at end of each iteration.\n"},
-      {"novariation", MessageVariation, false, "don't display PV at end of each iteration.\n"},
-      {"s", MessageStats, true, "display statistics at end of each search.\n"},
-      {"nos", MessageStats, false, "don't display statistics at end of each search.\n"},
-      {"e", MessageExtStats, true, "display extended statistics at end of each search.\n"},
-      {"noe", MessageExtStats, false, "don't display extended statistics at end of each search.\n"},
-      {"p", MessagePly1, true, "display ply-1 moves/evaluations.\n"},
-      {"noply1", MessagePly1, false, "don't display ply-1 moves/evaluations.\n"},
-      {"g", MessageGeneral, true, "display informational messages.\n"},
-  };
-  for (const auto& c : cases) {
-    std::string console = Display(c.typed);
-    EXPECT_EQ((verbosity_mask & c.bit) != 0, c.set) << c.typed;
-    EXPECT_EQ(console, c.message) << c.typed;
-  }
-  EXPECT_EQ(verbosity_mask & 0xC00u, 0xC00u);  // no word touches the two high bits
-}
-
-TEST_F(MessageTest, NoGeneralSilencesItselfButTheLogKeepsEverything) {
-  EXPECT_EQ(Display("nogeneral"), "");
-  EXPECT_EQ(verbosity_mask & MessageGeneral, 0u);
-  std::string console;
-  {
-    StdoutCapture capture;
-    EmitText(MessageGeneral, "informational\n");
-    EmitText(MessageAlways, "Illegal move: %s\n", "e9");
-    console = capture.Peek();
-  }
-  EXPECT_EQ(console, "Illegal move: e9\n");
-  EXPECT_EQ(Log(), "don't display informational messages.\ninformational\nIllegal move: e9\n");
-  EXPECT_EQ(Display("general"), "display informational messages.\n");
-}
-
-TEST_F(MessageTest, DisplayStarListsTheClassesThatAreOnDirectly) {
-  verbosity_mask = kInitialVerbosityMask;  // everything but nodes and ply1
-  std::string console = Display("*");
-  EXPECT_EQ(console,
-            "display time for moves\n"
-            "display variation when it changes.\n"
-            "display variation at end of iteration.\n"
-            "display basic search stats.\n"
-            "display extended search stats.\n"
-            "display ply-1 moves as they are searched.\n"
-            "display move numbers in variations.\n"
-            "display general messages.\n");
-  EXPECT_EQ(Log(), "");
-  verbosity_mask = MessageNodes | MessagePly1 | 0xC00;
-  EXPECT_EQ(Display("*"), "display ply-1 node counts every iteration.\ndisplay ply-1 moves and evaluations.\n");
-  EXPECT_EQ(verbosity_mask, MessageNodes | MessagePly1 | 0xC00);
-}
-
-TEST_F(MessageTest, DisplayWithAnUnknownWordOrNoWord) {
-  EXPECT_EQ(Display("xyz"), "");
-  EXPECT_EQ(Display("timex"), "");
-  EXPECT_EQ(verbosity_mask, kInitialVerbosityMask);
-  EXPECT_EQ(Log(), "");
-  const char* words[] = {"display"};
-  EXPECT_EQ(RunDisplayCommand(1, words), 0);  // the caller draws the board
-}
-
-TEST_F(MessageTest, AnsiCommand) {
-  const char* bare[] = {"ansi"};
-  std::string usage;
-  {
-    StdoutCapture capture;
-    RunAnsiCommand(1, bare);
-    usage = capture.Peek();
-  }
-  EXPECT_EQ(usage, "usage:  ansi on|off\n");
-  EXPECT_EQ(ansi_highlight, 1);
-  const struct {
-    const char* word;
-    int before, after;
-  } cases[] = {{"off", 1, 0}, {"on", 0, 1}, {"ON", 0, 0}, {"OFF", 1, 1}, {"o", 1, 1}, {"offx", 1, 1}};
-  for (const auto& c : cases) {
-    ansi_highlight = c.before;
-    const char* words[] = {"ansi", c.word};
-    std::string console;
-    {
-      StdoutCapture capture;
-      RunAnsiCommand(2, words);
-      console = capture.Peek();
-    }
-    EXPECT_EQ(ansi_highlight, c.after) << c.word;
-    EXPECT_EQ(console, "") << c.word;
-  }
   EXPECT_EQ(Log(), "");
 }
 

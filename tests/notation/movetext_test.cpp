@@ -476,28 +476,5 @@ TEST(MoveText, ReaderSurvivesGarbage) {
   EXPECT_EQ(Parse(block, "e4" + std::string(126, '#'), side, 1), 0u);
 }
 
-TEST(MoveText, OutputCommand) {
-  ReadMessages messages;
-  const struct {
-    int word_count;
-    const char* word;
-    int before, after;
-    const char* log;
-  } cases[] = {
-      {2, "long", 0, 1, "output moves in long algebraic format\n"},
-      {2, "short", 1, 0, "output moves in short algebraic format\n"},
-      {2, "lon", 0, 0, "output moves in short algebraic format\n"},
-      {2, "LONG", 1, 1, "output moves in long algebraic format\n"},
-      {1, "", 1, 1, ""},
-  };
-  for (const auto& c : cases) {
-    long_notation = c.before;
-    const char* words[] = {"output", c.word};
-    RunOutputCommand(c.word_count, words);
-    EXPECT_EQ(long_notation, c.after) << c.word;
-    EXPECT_EQ(messages.Take(), c.log) << c.word;
-  }
-  long_notation = 0;
-}
 
 }  // namespace

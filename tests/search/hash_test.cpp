@@ -1,4 +1,6 @@
 #include "notation/format.h"
+#include "driver/commands/handlers.h"
+#include "notation/arguments.h"
 #include "search/hash.h"
 
 #include <gtest/gtest.h>
@@ -395,7 +397,7 @@ TEST(TableSizeText, SizeWordsAndBucketBits) {
 }
 
 TEST_F(TranspositionTest, HashCommandSizesRefusesAndSurvivesAFailedAllocation) {
-  int result = 0;
+  CommandResult result = CommandDone;
   EXPECT_EQ(test_support::CommandOutput(RunHashCommand, {"hash", "64M"}, &result), "hash table memory =   48M bytes.\n");
   EXPECT_EQ(result, CommandDone);
   EXPECT_EQ(hash_tables.tt_bucket_count, size_t{1} << 20);
@@ -448,7 +450,7 @@ TEST_F(TranspositionTest, PawnHashCommandSizesAndKeepsTheOldCacheOnFailure) {
   EXPECT_EQ(ProbePawnHashTable(pawns.key, &read), 0);
 
   search_modes.searching_own_move = 1;
-  int result = 0;
+  CommandResult result = CommandDone;
   test_support::CommandOutput(RunPawnHashCommand, {"hashp", "1M"}, &result);
   EXPECT_EQ(result, CommandNotNow);
   EXPECT_EQ(pawn_table_entries, 2048u);

@@ -5,11 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "driver/commands/handlers.h"
 
 namespace test_support {
 
@@ -34,6 +37,10 @@ class CapturedStdout {
 
   std::string Text() const {
     std::fflush(stdout);
+    return Peek();
+  }
+  // What has reached the file, without flushing: text still in stdout's buffer is not seen.
+  std::string Peek() const {
     std::string text;
     FILE* f = std::fopen(path_, "rb");
     if (!f) return text;
@@ -57,15 +64,30 @@ inline std::string OutputOf(const std::function<void()>& run) {
   return out.Text();
 }
 
-// A command handler that takes the words of its line (words[0] is the command word).
-using WordCommand = int (*)(int word_count, const char* const* words);
-
-// What the command prints for these words; its result goes to *result when asked for.
-inline std::string CommandOutput(WordCommand command, std::initializer_list<const char*> words,
-                                 int* result = nullptr) {
+// What the command handler prints for these words (words[0] is the command word); its
+// answer goes to *result when asked for.
+inline std::string CommandOutput(CommandHandler handler, std::initializer_list<const char*> words,
+                                 CommandResult* result = nullptr, SearchBlock* block = nullptr) {
   std::vector<const char*> list(words);
-  int answer = 0;
-  std::string text = OutputOf([&] { answer = command(static_cast<int>(list.size()), list.data()); });
+  CommandResult answer = CommandDone;
+  std::string text = OutputOf([&] { answer = handler(block, static_cast<int>(list.size()), list.data()); });
+  if (result) *result = answer;
+  return text;
+}
+
+// The same for the words of a line split at blanks.
+inline std::string CommandOutput(CommandHandler handler, const std::string& line, CommandResult* result = nullptr,
+                                 SearchBlock* block = nullptr) {
+  std::vector<std::string> split;
+  for (size_t start = 0; start < line.size();) {
+    const size_t end = std::min(line.find(' ', start), line.size());
+    if (end > start) split.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<const char*> list;
+  for (const std::string& word : split) list.push_back(word.c_str());
+  CommandResult answer = CommandDone;
+  std::string text = OutputOf([&] { answer = handler(block, static_cast<int>(list.size()), list.data()); });
   if (result) *result = answer;
   return text;
 }

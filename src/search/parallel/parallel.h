@@ -91,10 +91,3 @@ uint64_t CountSearchNodes();
 // Returns 1 when the time is up (the search has been told to stop). merges_possible: block is
 // a split point whose helpers may still fold their results into it.
 int RunThreadZeroChecks(SearchBlock* block, int ply, int merges_possible);
-
-// ---- commands; words[0] is the command word; each returns a CommandResult ----
-int RunThreadsCommand(int word_count, const char* const* words);
-int RunGroupCommand(int word_count, const char* const* words);
-int RunMinimumDepthCommand(int word_count, const char* const* words);
-int RunNiceCommand(int word_count, const char* const* words);
-int RunRootSplitCommand(int word_count, const char* const* words);

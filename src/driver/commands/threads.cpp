@@ -1,8 +1,8 @@
-// The commands of the parallel search: thread count, group size, split depth, and what the
-// workers do between searches.
+// The parallel search: thread count, group size, split depth, and what the workers do
+// between searches.
 #include <climits>
 
-#include "driver/state.h"
+#include "driver/commands/handlers.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "search/iterate.h"
@@ -20,7 +20,7 @@ bool ReadArgument(int word_count, const char* const* words, int low, int high, c
 
 }  // namespace
 
-int RunThreadsCommand(int word_count, const char* const* words) {
+CommandResult RunThreadsCommand(SearchBlock*, int word_count, const char* const* words) {
   int n;
   // A count above the thread table is cut to it below, with its own message.
   if (!ReadArgument(word_count, words, 0, INT_MAX, "usage:  smpmt=<threads>\n", &n)) return CommandDone;
@@ -37,7 +37,7 @@ int RunThreadsCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunGroupCommand(int word_count, const char* const* words) {
+CommandResult RunGroupCommand(SearchBlock*, int word_count, const char* const* words) {
   int n;
   if (!ReadArgument(word_count, words, 1, kMaxThreads, "usage:  smpgroup <threads>\n", &n)) return CommandDone;
   smpgroup_limit = n;
@@ -45,7 +45,7 @@ int RunGroupCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunMinimumDepthCommand(int word_count, const char* const* words) {
+CommandResult RunMinimumDepthCommand(SearchBlock*, int word_count, const char* const* words) {
   int n;
   if (!ReadArgument(word_count, words, 0, kFullPercent, "usage:  smpmin <percent>\n", &n)) return CommandDone;
   smpmin_percent = n;
@@ -53,7 +53,7 @@ int RunMinimumDepthCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunNiceCommand(int word_count, const char* const* words) {
+CommandResult RunNiceCommand(SearchBlock*, int word_count, const char* const* words) {
   int n;
   if (!ReadArgument(word_count, words, 0, 1, "usage:  smpnice 0|1\n", &n)) return CommandDone;
   smpnice_enabled = n;
@@ -61,7 +61,7 @@ int RunNiceCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunRootSplitCommand(int word_count, const char* const* words) {
+CommandResult RunRootSplitCommand(SearchBlock*, int word_count, const char* const* words) {
   int n;
   if (!ReadArgument(word_count, words, 0, 1, "usage:  smproot 0|1\n", &n)) return CommandDone;
   smproot_enabled = n;

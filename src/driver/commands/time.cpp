@@ -1,4 +1,4 @@
-// The commands that set clocks, time controls and search limits.
+// Clocks, time controls and search limits.
 #include <algorithm>
 #include <cinttypes>
 #include <climits>
@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/state.h"
+#include "driver/commands/handlers.h"
+#include "driver/input.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/format.h"
@@ -114,15 +115,12 @@ void ReportMovesToControl() {
     EmitText(MessageGeneral, "%d moves to next time control (Morvik)\n", time_control.moves_to_go);
 }
 
-int ReadStdinLine(char* buffer, int room) {
-  if (!std::fgets(buffer, room, stdin)) return 0;
-  buffer[std::strcspn(buffer, "\r\n")] = 0;
-  return 1;
-}
+// The drill's answers are ordinary input lines.
+int ReadCommandLine(char* buffer, int room) { return TakeInputLine(1, buffer, room) == 1; }
 
 }  // namespace
 
-int RunLevelCommand(int word_count, const char* const* words) {
+CommandResult RunLevelCommand(SearchBlock*, int word_count, const char* const* words) {
   int64_t moves = 0, base = 0, increment = 0;
   // A game with neither base time nor increment has no time to divide.
   if (word_count < 4 || !ReadBoundedInteger(words[1], 0, kHighestMoveNumber, &moves) ||
@@ -149,7 +147,7 @@ int RunLevelCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunTimeCommand(int word_count, const char* const* words) {
+CommandResult RunTimeCommand(SearchBlock*, int word_count, const char* const* words) {
   if (driver.xboard_mode || search_modes.ics_mode) {
     if (word_count < 2) return CommandDone;
     // Interfaces send a negative time once the flag has fallen.
@@ -213,7 +211,7 @@ int RunTimeCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunOpponentTimeCommand(int word_count, const char* const* words) {
+CommandResult RunOpponentTimeCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 2) {
     PrintDirect("usage:  otime <time(unit=.01 secs))>\n");
     return CommandDone;
@@ -233,7 +231,7 @@ int RunOpponentTimeCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunTimeLeftCommand(int word_count, const char* const* words) {
+CommandResult RunTimeLeftCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 3) {
     PrintDirect("usage:  timeleft <wtime> <btime>\n");
     return CommandDone;
@@ -252,7 +250,7 @@ int RunTimeLeftCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunSetTimeControlCommand(int word_count, const char* const* words) {
+CommandResult RunSetTimeControlCommand(SearchBlock*, int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandNotNow;
   int64_t moves = 0;
   // Zero moves to the next control would leave the share of a move undefined.
@@ -270,7 +268,7 @@ int RunSetTimeControlCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunClockCommand(int word_count, const char* const* words) {
+CommandResult RunClockCommand(SearchBlock*, int word_count, const char* const* words) {
   TimeControl& tc = time_control;
   if (word_count > 1) tc.own_clock = ClampTime(static_cast<int64_t>(ParseTimeText(words[1])) * 6000);
   if (word_count > 2) tc.opponent_clock = ClampTime(static_cast<int64_t>(ParseTimeText(words[2])) * 6000);
@@ -286,7 +284,7 @@ int RunClockCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunOperatorCommand(int word_count, const char* const* words) {
+CommandResult RunOperatorCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 2) {
     PrintDirect("usage:  operator <seconds>\n");
     return CommandDone;
@@ -297,7 +295,7 @@ int RunOperatorCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunSurplusCommand(int word_count, const char* const* words) {
+CommandResult RunSurplusCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count > 1) {
     int64_t minutes;
     if (!ReadIntegerArgument(words[1], 0, kLongestMinutes, "usage:  surplus <minutes>\n", &minutes))
@@ -308,7 +306,7 @@ int RunSurplusCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunUsageCommand(int word_count, const char* const* words) {
+CommandResult RunUsageCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 2) {
     PrintDirect("usage:  usage <percentage>\n");
     return CommandDone;
@@ -321,7 +319,7 @@ int RunUsageCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunTimeBookCommand(int word_count, const char* const* words) {
+CommandResult RunTimeBookCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 3) {
     PrintDirect("usage:  timebook <percentage> <move span>\n");
     return CommandDone;
@@ -344,7 +342,7 @@ int RunTimeBookCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunSearchTimeCommand(int word_count, const char* const* words) {
+CommandResult RunSearchTimeCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 2) {
     PrintDirect("usage:  st <time>\n");
     return CommandDone;
@@ -359,7 +357,7 @@ int RunSearchTimeCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunSearchDepthCommand(int word_count, const char* const* words) {
+CommandResult RunSearchDepthCommand(SearchBlock*, int word_count, const char* const* words) {
   const char* usage = std::strcmp(words[0], "depth") == 0 ? "usage:  depth <n>\n" : "usage:  sd <depth>\n";
   // 0 is no limit.
   if (!ReadIntegerArgument(word_count > 1 ? words[1] : nullptr, 0, INT32_MAX, usage, &search_limits.depth_limit))
@@ -368,7 +366,7 @@ int RunSearchDepthCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunSearchNodesCommand(int word_count, const char* const* words) {
+CommandResult RunSearchNodesCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 2) {
     PrintDirect("usage:  sn <nodes>\n");
     return CommandDone;
@@ -381,7 +379,7 @@ int RunSearchNodesCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunSearchMoveCommand(SearchBlock* block, int word_count, const char* const* words) {
+CommandResult RunSearchMoveCommand(SearchBlock* block, int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandNotNow;
   if (word_count < 2) {
     PrintDirect("usage:  search <move>\n");
@@ -402,7 +400,7 @@ int RunSearchMoveCommand(SearchBlock* block, int word_count, const char* const* 
   return CommandDone;
 }
 
-int RunNoiseCommand(int word_count, const char* const* words) {
+CommandResult RunNoiseCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 2) {
     PrintDirect("usage:  noise <n>\n");
     return CommandDone;
@@ -414,7 +412,7 @@ int RunNoiseCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunMoveNumberCommand(int word_count, const char* const* words) {
+CommandResult RunMoveNumberCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 2) {
     PrintDirect("usage:  mn <number>\n");
     return CommandDone;
@@ -425,8 +423,7 @@ int RunMoveNumberCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunTimeDrillCommand(int, const char* const*, LineReader read_line) {
-  if (!read_line) read_line = ReadStdinLine;
+void RunTimeDrill(LineReader read_line) {
   const char* clock_words[1] = {"clock"};
   for (;;) {
     AllotMoveTime(1);
@@ -438,13 +435,17 @@ int RunTimeDrillCommand(int, const char* const*, LineReader read_line) {
     if (used == 0) used = move_budget.target_time;
     ChargeClock(used, 1);
     ChargeClock(used, 0);
-    RunClockCommand(1, clock_words);
+    RunClockCommand(nullptr, 1, clock_words);
     game_progress.current_move_number += 1;
   }
+}
+
+CommandResult RunTimeDrillCommand(SearchBlock*, int, const char* const*) {
+  RunTimeDrill(ReadCommandLine);
   return CommandDone;
 }
 
-int RunTraceCommand(int word_count, const char* const* words) {
+CommandResult RunTraceCommand(SearchBlock*, int word_count, const char* const* words) {
   PrintDirect("Sorry, but I can't display traces unless compiled with -DTRACE\n");
   if (word_count < 2) {
     PrintDirect("usage:  trace <depth>\n");
@@ -456,15 +457,7 @@ int RunTraceCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunDebugCommand(SearchBlock* block, int, const char* const*) {
-  MoveWord list[kMaxMovesPerPosition];
-  MoveWord* end = CollectCheckingMoves(block, game.side_to_move, list);
-  for (MoveWord* move = list; move < end; move++)
-    PrintDirect("%s\n", FormatMoveText(block, *move, 0, game.side_to_move));
-  return CommandDone;
-}
-
-int RunSwindleCommand(int word_count, const char* const* words) {
+CommandResult RunSwindleCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count > 1 && std::strcmp(words[1], "on") == 0)
     search_limits.swindle_enabled = 1;
   else if (word_count > 1 && std::strcmp(words[1], "off") == 0)
@@ -474,7 +467,7 @@ int RunSwindleCommand(int word_count, const char* const* words) {
   return CommandDone;
 }
 
-int RunFlagCommand(int word_count, const char* const* words) {
+CommandResult RunFlagCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 2) {
     PrintDirect("usage:  flag on|off\n");
     return CommandDone;

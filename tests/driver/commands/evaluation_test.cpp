@@ -1,34 +1,27 @@
-#include "eval/personality.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/commands/handlers.h"
+#include "driver/startup.h"
 #include "driver/state.h"
-#include "search/iterate.h"
+#include "eval/personality.h"
 #include "eval/evaluate.h"
+#include "search/iterate.h"
 #include "notation/emit.h"
+#include "support/captured_stdout.h"
+#include "support/eval_setup.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A command line split into writable words.
-struct Words {
-  explicit Words(const std::string& line) {
-    text.assign(line.begin(), line.end());
-    text.push_back('\0');
-    for (char* word = std::strtok(text.data(), " "); word; word = std::strtok(nullptr, " ")) words.push_back(word);
-  }
-  int count() const { return static_cast<int>(words.size()); }
-  std::vector<char> text;
-  std::vector<char*> words;
-};
 
 // Every term's values in slot order, to see whether anything changed.
 std::vector<int32_t> Snapshot() {
@@ -55,11 +48,11 @@ class PersonalityTest : public testing::Test {
     ResetPersonality();
     ResetImbalanceTable();
   }
-  std::string Run(const std::string& line, int (*command)(SearchBlock*, int, char**) = RunPersonalityCommand) {
-    Words split(line);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(command(nullptr, split.count(), split.words.data()), CommandDone);
-    return testing::internal::GetCapturedStdout();
+  std::string Run(const std::string& line, CommandHandler handler = RunPersonalityCommand) {
+    CommandResult result = CommandNotRecognised;
+    std::string text = test_support::CommandOutput(handler, line, &result);
+    EXPECT_EQ(result, CommandDone) << line;
+    return text;
   }
   std::string Write(const char* name, const std::string& content) {
     std::string path = (folder / name).string();
@@ -136,7 +129,6 @@ TEST_F(PersonalityTest, SavedFileLoadsBackToTheSameValues) {
   const std::string out = Run("personality load " + base);
   EXPECT_EQ(out, "Loading personality file " + base + ".cpf\n");
   EXPECT_EQ(Snapshot(), saved);
-  EXPECT_EQ(driver.personality_loading, 0);
   std::ifstream in(base + ".cpf");
   std::string first, second;
   std::getline(in, first);
@@ -198,12 +190,10 @@ TEST_F(PersonalityTest, StartupFileIsLoadedFromTheCurrentDirectory) {
   const fs::path here = fs::current_path();
   Write("morvik.cpf", "personality 23 4\n");
   fs::current_path(folder);
-  testing::internal::CaptureStdout();
-  LoadStartupPersonality(nullptr);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = test_support::OutputOf([] { LoadDefaultPersonalityFile(nullptr); });
   fs::current_path(here);
   EXPECT_EQ(draw_value, 4);
-  EXPECT_EQ(out, "Loading personality file morvik.cpf\n");
+  EXPECT_EQ(out, "using default personality file \"morvik.cpf\"\nLoading personality file morvik.cpf\n");
 }
 
 TEST_F(PersonalityTest, SkillScalesTheSearchTermsOncePerGame) {
@@ -250,6 +240,79 @@ TEST_F(PersonalityTest, ListShowsEveryGroupAndTerm) {
   EXPECT_NE(out.find("     70  70  70  70  70  70  70  70   |  7  |   70  70  70  70  70  70  70  70 \n"),
             std::string::npos)
       << out.substr(0, 3000);
+}
+
+}  // namespace
+
+namespace {
+
+class ScoreCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPersonality();
+    ResetImbalanceTable();
+    side_draw_value[black] = side_draw_value[white] = 0;
+    verbosity_mask = 0xCFF;
+    driver = DriverFlags{};
+    search_modes = SearchModes{};
+    game = GameState{};
+    game_progress = GameProgress{};
+  }
+  std::string Run(const char* fen) {
+    game.side_to_move = eval_test::SetUp(fen);
+    return test_support::CommandOutput(RunScoreCommand, {"score"}, &result, eval_test::Block());
+  }
+  CommandResult result = CommandNotRecognised;
+};
+
+// The numbers after a label: group total, then White's comp/mg/eg and Black's comp/mg/eg.
+std::vector<double> NumbersOf(const std::string& output, const std::string& label) {
+  std::vector<double> numbers;
+  size_t at = output.find(label);
+  if (at == std::string::npos) return numbers;
+  std::istringstream line(output.substr(at + label.size(), output.find('\n', at) - at - label.size()));
+  for (std::string word; line >> word;)
+    if (word != "|") numbers.push_back(std::atof(word.c_str()));
+  return numbers;
+}
+
+TEST_F(ScoreCommandTest, StartPositionGroupsBalanceAndTotalIsTheMoveBonus) {
+  const std::string out = Run("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  EXPECT_EQ(result, CommandDone);
+  EXPECT_NE(out.find("note: scores are for the white side\n"), std::string::npos);
+  for (const char* label : {"pawns..........", "passed pawns...", "knights........", "bishops........",
+                            "rooks..........", "queens.........", "kings..........", "development...."}) {
+    std::vector<double> n = NumbersOf(out, label);
+    ASSERT_EQ(n.size(), 7u) << label << "\n" << out;
+    EXPECT_DOUBLE_EQ(n[0], 0.0) << label;
+    EXPECT_DOUBLE_EQ(n[1], -n[4]) << label;
+    EXPECT_DOUBLE_EQ(n[2], -n[5]) << label;
+    EXPECT_DOUBLE_EQ(n[3], -n[6]) << label;
+  }
+  // The development line is not empty in the start position: both sides stand uncastled.
+  EXPECT_LT(NumbersOf(out, "development....")[2], 0.0);
+  EXPECT_NE(out.find("total..........   0.05\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("pawn races.....   0.00"), std::string::npos);
+}
+
+TEST_F(ScoreCommandTest, TotalMatchesTheEvaluationFromWhitesSide) {
+  const char* fen = "8/5k2/8/3P4/8/8/2K5/8 b - - 0 1";
+  const std::string out = Run(fen);
+  Color side = eval_test::SetUp(fen);
+  eval_test::Block()->plies.ply_state[1] = eval_test::Block()->plies.ply_state[0];
+  const int total = eval_test::WhiteScore(side, 1);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "total..........%7.2f\n", total / 100.0);
+  EXPECT_NE(out.find(expected), std::string::npos) << out;
+  // Black has no pieces and White a passed pawn: the race line is filled in.
+  EXPECT_NE(out.find("pawn races....."), std::string::npos);
+}
+
+TEST_F(ScoreCommandTest, RefusedWhileSearching) {
+  search_modes.searching_ponder = 1;
+  const std::string out = Run("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  EXPECT_EQ(result, CommandNotNow);
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
-#include "driver/xboard.h"
-
+// The protocol words of a graphical interface (also usable at the console): modes, features,
+// pings, sides, take-backs, hints and thinking output.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
+#include "driver/commands/handlers.h"
 #include "driver/draws.h"
 #include "driver/game_reset.h"
 #include "driver/game_tags.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
+#include "driver/protocol.h"
 #include "driver/startup.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
@@ -39,13 +41,13 @@ CommandResult TakeSideToMove(Color side) {
 }
 
 // "force <move>" at the console: the last half-move is replaced by another of the same side.
-CommandResult ReplaceLastMove(SearchBlock* block) {
-  if (input.word_count < 2) {
+CommandResult ReplaceLastMove(SearchBlock* block, int word_count, const char* const* words) {
+  if (word_count < 2) {
     PrintDirect("usage:  force <move>\n");
     return CommandDone;
   }
   char typed[kWordRoom];
-  std::snprintf(typed, sizeof typed, "%s", input.words[1]);
+  std::snprintf(typed, sizeof typed, "%s", words[1]);
   ForgetExpectedLine();
   const int kept_number = game_progress.current_move_number;
   const Color kept_side = game.side_to_move;
@@ -81,9 +83,9 @@ CommandResult ReplaceLastMove(SearchBlock* block) {
 constexpr int kImplementedWild = 7;
 
 // The text after the command word of the line, as typed, without the blanks around it.
-void ArgumentTextOfLine(char* text, size_t room) {
-  const char* word = std::strstr(input.command_line, input.words[0]);
-  const char* c = word ? word + std::strlen(input.words[0]) : "";
+void ArgumentTextOfLine(const char* command_word, char* text, size_t room) {
+  const char* word = std::strstr(input.command_line, command_word);
+  const char* c = word ? word + std::strlen(command_word) : "";
   c += std::strspn(c, " \t;=");
   size_t length = std::strlen(c);
   while (length > 0 && (c[length - 1] == ' ' || c[length - 1] == '\t')) length--;
@@ -92,86 +94,56 @@ void ArgumentTextOfLine(char* text, size_t room) {
   text[length] = 0;
 }
 
-bool IsCastlingText(const char* text) {
-  static const char* const kForms[] = {"O-O", "O-O-O", "0-0", "0-0-0", "o-o", "o-o-o"};
-  for (const char* form : kForms) {
-    size_t n = std::strlen(form);
-    if (std::strncmp(text, form, n) == 0 && (text[n] == 0 || std::strchr("+#!?", text[n]))) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-void SendPendingPongs() {
-  if (!driver.pending_pongs[0]) return;
-  EmitText(MessageAlways, "%s", driver.pending_pongs);
-  driver.pending_pongs[0] = 0;
-}
-
-int ProcessorCountForGreeting() { return thread_limit < 1 ? 1 : thread_limit; }
-
-int LooksLikeMove(const char* text) {
-  if (IsCastlingText(text)) return 1;
-  size_t length = std::strlen(text);
-  if (length < 2 || length > 10) return 0;
-  if (!std::strchr("abcdefghKQRBNP", text[0])) return 0;
-  bool has_rank = false;
-  for (const char* c = text; *c; ++c) {
-    if (*c >= '1' && *c <= '8') has_rank = true;
-    if (!std::strchr("abcdefghKQRBNPqrbnkx12345678=+#-:!?", *c)) return 0;
-  }
-  return has_rank ? 1 : 0;
-}
-
-CommandResult RunStatusDotCommand(SearchBlock*) {
+CommandResult RunStatusDotCommand(SearchBlock*, int, const char* const*) {
   if (!driver.xboard_mode) return CommandNotRecognised;
   PrintDirect("stat01: 0 0 0 0 0\n");
   return CommandDone;
 }
 
-CommandResult RunAcceptedCommand(SearchBlock*) { return CommandDone; }
+CommandResult RunAcceptedCommand(SearchBlock*, int, const char* const*) { return CommandDone; }
 
-CommandResult RunRejectedCommand(SearchBlock*) {
-  EmitText(MessageAlways, "ERROR.  feature %s rejected by xboard\n", input.words[1]);
+CommandResult RunRejectedCommand(SearchBlock*, int, const char* const* words) {
+  EmitText(MessageAlways, "ERROR.  feature %s rejected by xboard\n", words[1]);
   return CommandDone;
 }
 
-CommandResult RunXboardOnlyCommand(SearchBlock*) {
+CommandResult RunXboardOnlyCommand(SearchBlock*, int, const char* const*) {
   return driver.xboard_mode ? CommandDone : CommandNotRecognised;
 }
 
-CommandResult RunBookReplyCommand(SearchBlock*) {
+CommandResult RunBookReplyCommand(SearchBlock*, int, const char* const*) {
   PrintDirect("\t%s\n\n", game.book_reply_text);
   return driver.xboard_mode ? CommandDone : CommandNotRecognised;
 }
 
-CommandResult RunWhiteCommand(SearchBlock*) { return TakeSideToMove(white); }
-CommandResult RunBlackCommand(SearchBlock*) { return TakeSideToMove(black); }
+CommandResult RunWhiteCommand(SearchBlock*, int, const char* const*) { return TakeSideToMove(white); }
+CommandResult RunBlackCommand(SearchBlock*, int, const char* const*) { return TakeSideToMove(black); }
 
-CommandResult RunEasyCommand(SearchBlock*) {
+CommandResult RunEasyCommand(SearchBlock*, int, const char* const*) {
   if (SearchIsBusy()) return CommandNotNow;
   search_modes.ponder_enabled = 0;
   EmitText(MessageGeneral, "pondering disabled.\n");
   return CommandDone;
 }
 
-CommandResult RunHardCommand(SearchBlock*) {
+CommandResult RunHardCommand(SearchBlock*, int, const char* const*) {
   search_modes.ponder_enabled = 1;
   EmitText(MessageGeneral, "pondering enabled.\n");
   return CommandDone;
 }
 
-CommandResult RunForceCommand(SearchBlock* block) {
+CommandResult RunForceCommand(SearchBlock* block, int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandStopSearch;
   if (driver.xboard_mode) {
     driver.force_mode = 1;
     return CommandStopSearch;
   }
-  return ReplaceLastMove(block);
+  return ReplaceLastMove(block, word_count, words);
 }
 
-CommandResult RunGoCommand(SearchBlock*) {
+CommandResult RunGoCommand(SearchBlock*, int, const char* const*) {
   if (SearchIsBusy()) return CommandNotNow;
   const char* mover_tag = game.side_to_move == white ? game_tags.white : game_tags.black;
   if (std::strncmp(mover_tag, "Morvik", 6) != 0) {
@@ -184,12 +156,12 @@ CommandResult RunGoCommand(SearchBlock*) {
   return CommandMoveNow;
 }
 
-CommandResult RunHintCommand(SearchBlock*) {
+CommandResult RunHintCommand(SearchBlock*, int, const char* const*) {
   if (game.hint_text[0]) PrintDirect("Hint: %s\n", game.hint_text);
   return CommandDone;
 }
 
-CommandResult RunNewCommand(SearchBlock*) {
+CommandResult RunNewCommand(SearchBlock*, int, const char* const*) {
   driver.new_game_requested = 1;
   if (SearchIsBusy()) return CommandStopSearch;
   // Idle workers end; the next search starts them again.
@@ -198,9 +170,9 @@ CommandResult RunNewCommand(SearchBlock*) {
   return CommandStopSearch;
 }
 
-CommandResult RunPingCommand(SearchBlock*) {
+CommandResult RunPingCommand(SearchBlock*, int, const char* const* words) {
   char argument[kCommandLineRoom];
-  ArgumentTextOfLine(argument, sizeof argument);
+  ArgumentTextOfLine(words[0], argument, sizeof argument);
   char pong[kPendingPongRoom];
   std::snprintf(pong, sizeof pong, argument[0] ? "pong %s\n" : "pong\n", argument);
   // Owed pongs wait for the engine's move; one that finds no room is sent behind those owed.
@@ -214,43 +186,45 @@ CommandResult RunPingCommand(SearchBlock*) {
   return CommandDone;
 }
 
-CommandResult RunPlayotherCommand(SearchBlock*) {
+CommandResult RunPlayotherCommand(SearchBlock*, int, const char* const*) {
   driver.force_mode = 0;
   return CommandDone;
 }
 
-CommandResult RunPonderCommand(SearchBlock* block) {
+CommandResult RunPonderCommand(SearchBlock* block, int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandNotNow;
-  if (input.word_count < 2) {
+  if (word_count < 2) {
     PrintDirect("usage:  ponder off|on|<move>\n");
     return CommandDone;
   }
-  const char* word = input.words[1];
-  if (std::strcmp(word, "on") == 0) return RunHardCommand(block);
+  const char* word = words[1];
+  if (std::strcmp(word, "on") == 0) return RunHardCommand(block, word_count, words);
   if (std::strcmp(word, "off") == 0) {
     search_modes.ponder_enabled = 0;
     EmitText(MessageGeneral, "pondering disabled.\n");
     return CommandDone;
   }
-  game.ponder_move = ParseMoveText(block, input.words[1], 0, game.side_to_move, 0, 0);
+  char typed[kWordRoom];
+  std::snprintf(typed, sizeof typed, "%s", words[1]);
+  game.ponder_move = ParseMoveText(block, typed, 0, game.side_to_move, 0, 0);
   prior_pv.pathl = 0;
   prior_pv.path_iteration = 0;
   return CommandDone;
 }
 
-CommandResult RunPostCommand(SearchBlock*) {
+CommandResult RunPostCommand(SearchBlock*, int, const char* const*) {
   search_modes.post_enabled = 1;
   return CommandDone;
 }
 
-CommandResult RunNopostCommand(SearchBlock*) {
+CommandResult RunNopostCommand(SearchBlock*, int, const char* const*) {
   search_modes.post_enabled = 0;
   return CommandDone;
 }
 
-CommandResult RunProtoverCommand(SearchBlock*) {
+CommandResult RunProtoverCommand(SearchBlock*, int, const char* const* words) {
   int64_t version = 0;
-  if (!ReadBoundedInteger(input.words[1], 1, 3, &version)) {
+  if (!ReadBoundedInteger(words[1], 1, 3, &version)) {
     EmitText(MessageAlways, "ERROR, bogus xboard protocol version received.\n");
     return CommandDone;
   }
@@ -265,7 +239,7 @@ CommandResult RunProtoverCommand(SearchBlock*) {
   return CommandDone;
 }
 
-CommandResult RunUndoCommand(SearchBlock* block) {
+CommandResult RunUndoCommand(SearchBlock* block, int, const char* const*) {
   if (SearchIsBusy()) return CommandNotNow;
   if (game.side_to_move == white && game_progress.current_move_number == 1) return CommandDone;
   game.side_to_move ^= 1;
@@ -274,7 +248,7 @@ CommandResult RunUndoCommand(SearchBlock* block) {
   return CommandDone;
 }
 
-CommandResult RunRemoveCommand(SearchBlock* block) {
+CommandResult RunRemoveCommand(SearchBlock* block, int, const char* const*) {
   if (SearchIsBusy()) return CommandNotNow;
   game_progress.current_move_number--;
   ResetToMoveNumber(block, game_progress.current_move_number);
@@ -282,19 +256,19 @@ CommandResult RunRemoveCommand(SearchBlock* block) {
 }
 
 // The engine plays normal chess whatever variant is named, and waits for "go" to move.
-CommandResult RunVariantCommand(SearchBlock*) {
+CommandResult RunVariantCommand(SearchBlock*, int, const char* const*) {
   if (SearchIsBusy()) return CommandNotNow;
   PrintDirect("command=[%s]\n", input.command_line);
   return CommandDone;
 }
 
-CommandResult RunWildCommand(SearchBlock* block) {
-  if (input.word_count < 2) {
+CommandResult RunWildCommand(SearchBlock* block, int word_count, const char* const* words) {
+  if (word_count < 2) {
     PrintDirect("usage:  wild <value>\n");
     return CommandDone;
   }
   int64_t variant = 0;
-  if (ReadBoundedInteger(input.words[1], kImplementedWild, kImplementedWild, &variant)) {
+  if (ReadBoundedInteger(words[1], kImplementedWild, kImplementedWild, &variant)) {
     std::snprintf(input.command_line, sizeof input.command_line, "setboard 4k/5ppp/////PPP/3K/ w");
     ExecuteCommand(block);
     return CommandDone;
@@ -303,7 +277,7 @@ CommandResult RunWildCommand(SearchBlock* block) {
   return CommandDone;
 }
 
-CommandResult RunXboardCommand(SearchBlock*) {
+CommandResult RunXboardCommand(SearchBlock*, int, const char* const*) {
   if (driver.xboard_mode) return CommandDone;
   std::signal(SIGINT, SIG_IGN);
   driver.xboard_mode = 1;
@@ -315,4 +289,4 @@ CommandResult RunXboardCommand(SearchBlock*) {
   return CommandDone;
 }
 
-CommandResult RunQuestionCommand(SearchBlock*) { return CommandDone; }
+CommandResult RunQuestionCommand(SearchBlock*, int, const char* const*) { return CommandDone; }

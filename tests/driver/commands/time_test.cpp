@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "search/records.h"
 #include "book/book.h"
+#include "driver/commands/handlers.h"
 #include "driver/state.h"
 #include "eval/pawn_cache.h"
 #include "notation/emit.h"
@@ -99,7 +100,7 @@ TEST_F(TimeCommandTest, LevelRefusesWhatCannotBeShared) {
 }
 
 TEST_F(TimeCommandTest, TimeSetsAWholeControlAtTheConsole) {
-  int result = 0;
+  CommandResult result = CommandDone;
   EXPECT_EQ(CommandOutput(RunTimeCommand, {"time", "40", "120", "sd", "30", "5"}, &result),
             "40 moves/120 minutes primary time control\ngame/30 minutes secondary time control\n"
             "increment 5 seconds.\n");
@@ -146,7 +147,7 @@ TEST_F(TimeCommandTest, TimeSetsAWholeControlAtTheConsole) {
 TEST_F(TimeCommandTest, ProtocolClockCommands) {
   driver.xboard_mode = 1;
   search_modes.searching_own_move = 1;  // the protocol's "time" runs during a search
-  int result = 0;
+  CommandResult result = CommandDone;
   CommandOutput(RunTimeCommand, {"time", "12345"}, &result);
   EXPECT_EQ(result, CommandDone);
   EXPECT_EQ(time_control.own_clock, 12345);
@@ -224,7 +225,7 @@ TEST_F(TimeCommandTest, SetTimeControlClockAndOperator) {
   EXPECT_EQ(time_control.opponent_clock, 180000);
 
   search_modes.searching_ponder = 1;
-  int result = 0;
+  CommandResult result = CommandDone;
   CommandOutput(RunSetTimeControlCommand, {"settc", "10", "1", "1"}, &result);
   EXPECT_EQ(result, CommandNotNow);
   EXPECT_EQ(time_control.moves_to_go, 30);
@@ -353,8 +354,7 @@ int ScriptedLine(char* buffer, int room) {
 TEST_F(TimeCommandTest, TimeDrillChargesBothClocksUntilANegativeTime) {
   const char* answers[] = {"100", "0", "-1", nullptr};
   drill_answers = answers;
-  const char* words[] = {"tt"};
-  std::string text = test_support::OutputOf([&] { RunTimeDrillCommand(1, words, ScriptedLine); });
+  std::string text = test_support::OutputOf([&] { RunTimeDrill(ScriptedLine); });
   // 100 used, then the target of the second move (179900 over 59 moves: 3049).
   EXPECT_EQ(time_control.own_clock, 180000 - 100 - 3049);
   EXPECT_EQ(time_control.opponent_clock, 180000 - 100 - 3049);

@@ -1,0 +1,33 @@
+// Setting up, saving and mirroring the position.
+#include "board/board.h"
+#include "driver/commands/handlers.h"
+#include "search/iterate.h"
+
+CommandResult RunSetboardCommand(SearchBlock* block, int word_count, const char* const* words) {
+  if (SearchIsBusy()) return CommandNotNow;
+  SetBoardFromWords(block, word_count - 1, words + 1);
+  return CommandDone;
+}
+
+CommandResult RunBareFenLine(SearchBlock* block, int word_count, const char* const* words) {
+  if (SearchIsBusy()) return CommandNotNow;
+  SetBoardFromWords(block, word_count, words);
+  return CommandDone;
+}
+
+CommandResult RunSaveposCommand(SearchBlock* block, int word_count, const char* const* words) {
+  SavePosition(block, word_count > 1 ? words[1] : nullptr);
+  return CommandDone;
+}
+
+CommandResult RunFlipCommand(SearchBlock* block, int, const char* const*) {
+  if (SearchIsBusy()) return CommandNotNow;
+  FlipPosition(block);
+  return CommandDone;
+}
+
+CommandResult RunFlopCommand(SearchBlock* block, int, const char* const*) {
+  if (SearchIsBusy()) return CommandNotNow;
+  FlopPosition(block);
+  return CommandDone;
+}
