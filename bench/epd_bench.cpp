@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "driver/game_setup.h"
 #include "search/records.h"
 #include "driver/state.h"
 #include "epd/codec.h"
@@ -52,7 +53,7 @@ uint64_t EnginePaths(const char* epd, int depth) {
   std::vector<char> text(epd, epd + std::strlen(epd) + 1);
   std::vector<char*> fields;
   for (char* word = std::strtok(text.data(), " "); word; word = std::strtok(nullptr, " ")) fields.push_back(word);
-  ParseFen(block, static_cast<int>(fields.size()), fields.data(), 0);
+  SetUpGameFromFen(block, static_cast<int>(fields.size()), fields.data(), false);
   block->plies.ply_state[1] = block->plies.ply_state[0];
   block->moves.move_list_end[0] = 0;
   perft_count = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "driver/game_setup.h"
 #include "search/records.h"
 #include "driver/state.h"
 #include "eval/evaluate.h"
@@ -56,7 +57,7 @@ int main() {
     char* fields[8];
     int count = 0;
     for (char* word = std::strtok(text, " "); word && count < 8; word = std::strtok(nullptr, " ")) fields[count++] = word;
-    ParseFen(block, count, fields, 0);
+    SetUpGameFromFen(block, count, fields, false);
     prepared.push_back({block->position, block->plies.ply_state[0], game.side_to_move});
   }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "driver/game_setup.h"
 #include "search/records.h"
 #include "driver/state.h"
 #include "tools/perft.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   std::vector<char> text(argv[1], argv[1] + std::strlen(argv[1]) + 1);
   std::vector<char*> fields;
   for (char* word = std::strtok(text.data(), " \t"); word; word = std::strtok(nullptr, " \t")) fields.push_back(word);
-  ParseFen(block, static_cast<int>(fields.size()), fields.data(), 0);
+  SetUpGameFromFen(block, static_cast<int>(fields.size()), fields.data(), false);
 
   block->plies.ply_state[1] = block->plies.ply_state[0];
   block->moves.move_list_end[0] = 0;

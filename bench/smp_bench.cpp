@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "driver/game_setup.h"
 #include "search/records.h"
 #include "driver/state.h"
 #include "eval/personality.h"
@@ -55,7 +56,7 @@ Run SearchAll(int threads, int depth_cut) {
     char* fields[4];
     int count = 0;
     for (char* word = std::strtok(text, " "); word && count < 4; word = std::strtok(nullptr, " ")) fields[count++] = word;
-    ParseFen(root, count, fields, 0);
+    SetUpGameFromFen(root, count, fields, false);
     root->plies.ply_state[1] = root->plies.ply_state[0];
     prior_pv = PrincipalVariation{};
     game_progress.recent_search_value = 0;

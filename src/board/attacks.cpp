@@ -1,7 +1,6 @@
 #include "board/board.h"
 
-int IsSquareAttacked(const SearchBlock* block, Square s, Color c) {
-  const Position& p = block->position;
+int IsSquareAttacked(const Position& p, Square s, Color c) {
   const Bitboard* men = p.bitboards[c];
   if (pawn_attacks[c ^ 1][s] & men[pawn]) return 1;
   if (knight_attacks[s] & men[knight]) return 1;

@@ -3,29 +3,16 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "driver/state.h"
 #include "notation/display.h"
 #include "notation/emit.h"
-#include "search/parallel/parallel.h"
-#include "search/records.h"
 
-int DetectMateOrStalemate(Color side) {
-  SearchBlock* block = RootBlock();
-  block->plies.ply_state[1] = block->plies.ply_state[0];
+int DetectMateOrStalemate(SearchBlock* block, Color side) {
   MoveWord moves[kMaxMovesPerPosition];
-  MoveWord* end = CollectCaptures(block, 1, side, moves);
-  end = CollectQuietMoves(block, 1, side, end);
-  int legal = 0;
-  for (MoveWord* move = moves; move < end; move++) {
-    ApplyMove(block, 1, *move, side);
-    if (!IsInCheck(block, side)) legal = 1;
-    RetractMove(block, 1, *move, side);
-  }
-  if (legal) return 0;
+  if (CollectLegalMoves(block, 0, side, moves) != moves) return 0;
   return IsInCheck(block, side) ? 2 : 1;
 }
 
-void AuditPosition(SearchBlock* block, const char* label, MoveWord move) {
+bool AuditPosition(SearchBlock* block, const char* label, MoveWord move) {
   static const char* const kColourName[2] = {"black", "white"};
   const Position& p = block->position;
   int failed = 0;
@@ -149,7 +136,7 @@ void AuditPosition(SearchBlock* block, const char* label, MoveWord move) {
     failed = 1;
   }
 
-  if (!failed) return;
+  if (!failed) return true;
   EmitText(4095, "processor id: cpu-%d\n", block->split.owner_thread);
   EmitText(4095, "current move:\n");
   DumpMove("move=", move);
@@ -158,5 +145,5 @@ void AuditPosition(SearchBlock* block, const char* label, MoveWord move) {
   EmitText(4095, "called from %s, ply=%d\n", label, 0);
   EmitText(4095, "node=%" PRIu64 "\n", block->stats.node_count);
   EmitText(4095, "active path:\n");
-  ExitProgram(1);
+  return false;
 }

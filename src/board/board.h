@@ -38,9 +38,28 @@ MoveWord* CollectQuietMoves(SearchBlock* block, int ply, Color side, MoveWord* l
 MoveWord* CollectEvasions(SearchBlock* block, int ply, Color side, MoveWord* list);
 MoveWord* CollectCheckingMoves(SearchBlock* block, Color side, MoveWord* list);
 
+// ---- legal moves, outside the search ----
+// A move made and taken back on the scratch ply, with the rules state of ply copied there, so
+// that no ply of a search in progress is touched (the reply plies are kScratchPly + 1).
+void MakeScratchMove(SearchBlock* block, int ply, MoveWord move, Color side);
+void RetractScratchMove(SearchBlock* block, MoveWord move, Color side);
+// True when move of side at ply leaves side's king unattacked.
+bool LeavesKingSafe(SearchBlock* block, int ply, MoveWord move, Color side);
+// The legal moves of side at ply: captures, then quiet moves, in generation order; returns the
+// new end of the list (room kMaxMovesPerPosition).
+MoveWord* CollectLegalMoves(SearchBlock* block, int ply, Color side, MoveWord* list);
+// 1 when move is one of side's legal moves at ply, else 0 (also for the null move).
+int VerifyPvMove(SearchBlock* block, int ply, Color side, MoveWord move);
+// What move of side at ply does to the other side: 0 nothing, 1 check, 2 check with no evasion.
+int CheckMadeByMove(SearchBlock* block, int ply, MoveWord move, Color side);
+
 // ---- attack, pin and exchange tests ----
 constexpr int exchange_values[7] = {0, 100, 300, 300, 500, 900, 9900};
-int IsSquareAttacked(const SearchBlock* block, Square square, Color colour);
+// 1 when colour attacks square.
+int IsSquareAttacked(const Position& position, Square square, Color colour);
+inline int IsSquareAttacked(const SearchBlock* block, Square square, Color colour) {
+  return IsSquareAttacked(block->position, square, colour);
+}
 int IsPinnedToKing(const SearchBlock* block, Color side, Square square);
 int IsPinnedOnLine(const SearchBlock* block, Color side, Square square, int line_kind, Color enemy);
 int ComputeStaticExchange(const SearchBlock* block, Square from, Square to, Color side);
@@ -53,24 +72,44 @@ inline int IsInCheck(const SearchBlock* block, Color side) {
 }
 
 // ---- position set-up and FEN ----
-void LoadStartPosition(SearchBlock* block);
+// Every derived field of a position from its board and the rules state of ply 0; the block's
+// form also empties the repetition lists.
+void RebuildPosition(Position& position, const PlyState& state);
 void RebuildPosition(SearchBlock* block);
-void ParseFen(SearchBlock* block, int field_count, const char* const* fields, int use_saved);
-int CheckSetupLegality(SearchBlock* block);
-// The position as FEN fields (placement, side, castling, en passant), "setboard"-free.
+// The standard start array at ply 0 (castling rights whole, no en-passant target).
+void SetUpStandardArray(SearchBlock* block);
+
+// FEN text as read: the position, the side to move and the rules state (rule50_count 0), or
+// why the text is refused. field_messages holds the faults of the fields, position_messages
+// those of the position they describe (CheckSetupLegality), one line each.
+constexpr int kFenMessageRoom = 1024;
+struct FenReading {
+  bool sound;
+  Position position;
+  PlyState state;
+  Color side_to_move;
+  char field_messages[kFenMessageRoom];
+  char position_messages[kFenMessageRoom];
+};
+// Reads up to four fields (placement, side to move, castling, en passant; later fields are
+// ignored). Changes nothing else.
+FenReading ParseFen(int field_count, const char* const* fields);
+// The reading's position and rules state into the block at ply 0, with empty repetition lists.
+void SetUpPosition(SearchBlock* block, const FenReading& reading);
+// The checks a set-up position must pass with side_to_move to move; each fault adds a line to
+// messages (room characters). Returns the number of faults.
+int CheckSetupLegality(const Position& position, Color side_to_move, char* messages, int room);
+// The position as FEN fields (placement, side, castling, en passant).
 void FormatPositionText(const SearchBlock* block, Color side, char* text, int room);
-// Mirror between rank 1 and rank 8 with colours exchanged ("flip"), and between files a and h ("flop").
+// Mirror between rank 1 and rank 8 with colours (and castling rights) exchanged ("flip"), and
+// between files a and h ("flop"). The side to move is the caller's.
 void FlipPosition(SearchBlock* block);
 void FlopPosition(SearchBlock* block);
-// "savepos": no argument (or empty) to standard output, "*" into the game's initial_fen, else into that file.
-void SavePosition(SearchBlock* block, const char* argument);
-// "setboard" once the line is split: words are the FEN fields without the command word.
-void SetBoardFromWords(SearchBlock* block, int count, const char* const* words);
-// A set-up position becomes the game's start: move 1, a pass when Black moves first, no
-// ponder move or carried line, and the position saved as the start position.
-void AdoptSetUpPosition(SearchBlock* block);
 
 // ---- mate test, audit, generator timing ----
-int DetectMateOrStalemate(Color side);
-void AuditPosition(SearchBlock* block, const char* label, MoveWord move);
+// 0 when side has a legal move in the block's position at ply 0, else 2 mated, 1 stalemated.
+int DetectMateOrStalemate(SearchBlock* block, Color side);
+// Recounts every derived field of the block's position; false after printing what is wrong
+// (the caller ends the program), true when all agree.
+bool AuditPosition(SearchBlock* block, const char* label, MoveWord move);
 void RunGeneratorTiming(SearchBlock* block, Color side);

@@ -1,19 +1,14 @@
-// Setting up positions: the start array, FEN text, the set-up checks, and saving and mirroring a position.
+// Setting up positions: the start array, FEN text, the set-up checks, and writing and mirroring
+// a position.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/draws.h"
-#include "driver/state.h"
-#include "notation/display.h"
-#include "notation/emit.h"
-#include "search/iterate.h"
-#include "search/killers.h"
-#include "search/records.h"
 
 namespace {
 
-constexpr int kMaxSavedWords = 16;
+const char* const kColourName[2] = {"black", "white"};
 
 // Piece code of a placement letter; 0 for anything else.
 PieceCode CodeOfLetter(char letter) {
@@ -36,80 +31,58 @@ void AppendChar(char* text, int room, int& length, char c) {
   AppendText(text, room, length, piece);
 }
 
-bool HasRight(int castle_status, int bit) { return castle_status > 0 && (castle_status & bit) != 0; }
-
-void DrawStartArray(SearchBlock* block) {
-  static const PieceType kBackRank[8] = {rook, knight, bishop, queen, king, bishop, knight, rook};
-  Position& p = block->position;
-  std::memset(p.board, 0, sizeof(p.board));
-  for (int file = 0; file < 8; file++) {
-    p.board[SquareAt(0, file)] = CodeOf(white, kBackRank[file]);
-    p.board[SquareAt(1, file)] = CodeOf(white, pawn);
-    p.board[SquareAt(6, file)] = CodeOf(black, pawn);
-    p.board[SquareAt(7, file)] = CodeOf(black, kBackRank[file]);
-  }
-  block->plies.ply_state[0].enpassant_target = 0;
-  block->plies.ply_state[0].castle_status[black] = 3;
-  block->plies.ply_state[0].castle_status[white] = 3;
-  block->plies.ply_state[0].rule50_count = 0;
-  block->plies.ply_state[1].rule50_count = 0;
-  block->repetition.repetition_count[black] = 0;
-  block->repetition.repetition_count[white] = 0;
-  game.side_to_move = white;
-  RebuildPosition(block);
+// Appends a formatted message line to a bounded buffer of messages.
+void AddMessage(char* messages, int room, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void AddMessage(char* messages, int room, const char* format, ...) {
+  const int length = static_cast<int>(std::strlen(messages));
+  if (length >= room - 1) return;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(messages + length, static_cast<size_t>(room - length), format, args);
+  va_end(args);
 }
 
-// Reads the placement field into board; returns 1 when a rank holds more than eight squares.
-int ReadPlacement(const char* placement, PieceCode* board) {
+bool HasRight(int castle_status, int bit) { return castle_status > 0 && (castle_status & bit) != 0; }
+
+// Reads the placement field into board; false when a rank holds more than eight squares.
+bool ReadPlacement(const char* placement, PieceCode* board) {
   Square square = A8;
   int rank_counter = 0, file_count = 0;
   for (const char* p = placement; *p; p++) {
     const char c = *p;
     const PieceCode code = CodeOfLetter(c);
     if (code != 0 || c == '*') {
-      if (++file_count > 8) {
-        PrintDirect("more than 8 squares on one rank\n");
-        return 1;
-      }
+      if (++file_count > 8) return false;
       board[square++] = code;
     } else if (c >= '0' && c <= '9') {
       file_count += c - '0';
-      if (file_count > 8) {
-        PrintDirect("more than 8 squares on one rank\n");
-        return 1;
-      }
+      if (file_count > 8) return false;
       square += c - '0';
     } else if (c == '/') {
-      if (rank_counter == 7) return 0;
+      if (rank_counter == 7) return true;
       rank_counter++;
       square = SquareAt(7 - rank_counter, 0);
       file_count = 0;
     } else {
-      return 0;
+      return true;
     }
   }
-  return 0;
+  return true;
 }
+
+// Pawns and men of one type together may not pass the limit: a pawn can only promote.
+struct MenLimit {
+  PieceType type;
+  int limit;
+  const char* noun;
+};
+constexpr MenLimit kMenLimits[] = {
+    {knight, 10, "knights"}, {bishop, 10, "bishops"}, {rook, 10, "rooks"}, {queen, 10, "queens"},
+};
 
 }  // namespace
 
-void LoadStartPosition(SearchBlock* block) {
-  if (game.initial_fen[0] == '\0') {
-    DrawStartArray(block);
-    return;
-  }
-  char text[kInitialFenRoom];
-  std::snprintf(text, sizeof(text), "%s", game.initial_fen);
-  char* words[kMaxSavedWords];
-  int count = 0;
-  char* rest = nullptr;
-  for (char* word = strtok_r(text, " ;", &rest); word && count < kMaxSavedWords; word = strtok_r(nullptr, " ;", &rest))
-    words[count++] = word;
-  ParseFen(block, count, words, 1);
-}
-
-void RebuildPosition(SearchBlock* block) {
-  Position& p = block->position;
+void RebuildPosition(Position& p, const PlyState& state) {
   p.hash_key = 0;
   p.pawn_hash_key = 0;
   p.material_evaluation = 0;
@@ -127,7 +100,6 @@ void RebuildPosition(SearchBlock* block) {
   }
   p.king_square[white] = FindLowestBit(p.bitboards[white][king]);
   p.king_square[black] = FindLowestBit(p.bitboards[black][king]);
-  const PlyState& state = block->plies.ply_state[0];
   if (state.enpassant_target) p.hash_key ^= enpassant_keys[state.enpassant_target];
   for (Color colour : {white, black}) {
     if (!HasRight(state.castle_status[colour], 1)) p.hash_key ^= castle_keys[colour][0];
@@ -145,27 +117,56 @@ void RebuildPosition(SearchBlock* block) {
                             5 * p.material_counts[colour][rook] + 9 * p.material_counts[colour][queen]);
   }
   p.TotalAllPieces = static_cast<uint8_t>(CountBits(Occupied(p)));
+}
+
+void RebuildPosition(SearchBlock* block) {
+  RebuildPosition(block->position, block->plies.ply_state[0]);
   block->repetition.repetition_count[black] = 0;
   block->repetition.repetition_count[white] = 0;
 }
 
-void ParseFen(SearchBlock* block, int field_count, const char* const* fields, int use_saved) {
+void SetUpStandardArray(SearchBlock* block) {
+  static const PieceType kBackRank[8] = {rook, knight, bishop, queen, king, bishop, knight, rook};
+  Position& p = block->position;
+  std::memset(p.board, 0, sizeof(p.board));
+  for (int file = 0; file < 8; file++) {
+    p.board[SquareAt(0, file)] = CodeOf(white, kBackRank[file]);
+    p.board[SquareAt(1, file)] = CodeOf(white, pawn);
+    p.board[SquareAt(6, file)] = CodeOf(black, pawn);
+    p.board[SquareAt(7, file)] = CodeOf(black, kBackRank[file]);
+  }
+  PlyState& state = block->plies.ply_state[0];
+  state.enpassant_target = 0;
+  state.castle_status[black] = 3;
+  state.castle_status[white] = 3;
+  state.rule50_count = 0;
+  block->plies.ply_state[1].rule50_count = 0;
+  RebuildPosition(block);
+}
+
+FenReading ParseFen(int field_count, const char* const* fields) {
   static const char kEmpty[] = "";
   const char* placement = field_count > 0 && fields[0] ? fields[0] : kEmpty;
   const char* side_text = field_count > 1 && fields[1] ? fields[1] : kEmpty;
   const char* castle_text = field_count > 2 && fields[2] ? fields[2] : kEmpty;
   const char* enpassant_text = field_count > 3 && fields[3] ? fields[3] : kEmpty;
-  int fault = 0;
+  FenReading reading{};
+  char* faults = reading.field_messages;
+  const int room = kFenMessageRoom;
+  bool sound = true;
 
-  PieceCode board[64] = {};
-  fault |= ReadPlacement(placement, board);
+  PieceCode* board = reading.position.board;
+  if (!ReadPlacement(placement, board)) {
+    AddMessage(faults, room, "more than 8 squares on one rank\n");
+    sound = false;
+  }
 
   Color side = black;
   if (std::strcmp(side_text, "w") == 0) {
     side = white;
   } else if (std::strcmp(side_text, "b") != 0) {
-    PrintDirect("side to move is bad\n");
-    fault = 1;
+    AddMessage(faults, room, "side to move is bad\n");
+    sound = false;
   }
 
   int castle[2] = {0, 0};
@@ -180,8 +181,8 @@ void ParseFen(SearchBlock* block, int field_count, const char* const* fields, in
       else if (*c == 'q')
         castle[black] |= 2;
       else if (castle_text[0] != '-') {
-        PrintDirect("castling status is bad.\n");
-        fault = 1;
+        AddMessage(faults, room, "castling status is bad.\n");
+        sound = false;
       }
     }
   }
@@ -192,25 +193,22 @@ void ParseFen(SearchBlock* block, int field_count, const char* const* fields, in
     if (file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8') {
       target = SquareAt(rank - '1', file - 'a');
     } else if (file != '-') {
-      PrintDirect("enpassant status is bad.\n");
-      fault = 1;
+      AddMessage(faults, room, "enpassant status is bad.\n");
+      sound = false;
     }
   }
 
-  Position& p = block->position;
-  std::memcpy(p.board, board, sizeof(p.board));
-  PlyState& state = block->plies.ply_state[0];
-  state.enpassant_target = 0;
+  PlyState& state = reading.state;
   state.castle_status[black] = static_cast<int8_t>(castle[black]);
   state.castle_status[white] = static_cast<int8_t>(castle[white]);
   state.rule50_count = 0;
 
   if (target) {
-    const bool sound = (RankOf(target) == 5 && board[target - 8] == CodeOf(black, pawn)) ||
-                       (RankOf(target) == 2 && board[target + 8] == CodeOf(white, pawn));
-    if (!sound) {
-      PrintDirect("enpassant status is bad (must be on 3rd/6th rank only.\n");
-      fault = 1;
+    const bool on_rank = (RankOf(target) == 5 && board[target - 8] == CodeOf(black, pawn)) ||
+                         (RankOf(target) == 2 && board[target + 8] == CodeOf(white, pawn));
+    if (!on_rank) {
+      AddMessage(faults, room, "enpassant status is bad (must be on 3rd/6th rank only.\n");
+      sound = false;
       target = 0;
     }
   }
@@ -221,8 +219,8 @@ void ParseFen(SearchBlock* block, int field_count, const char* const* fields, in
       (HasRight(castle[white], 1) && board[H1] != CodeOf(white, rook)) ||
       (HasRight(castle[black], 2) && board[A8] != CodeOf(black, rook)) ||
       (HasRight(castle[black], 1) && board[H8] != CodeOf(black, rook))) {
-    PrintDirect("ERROR-- castling status does not match board position\n");
-    fault = 1;
+    AddMessage(faults, room, "ERROR-- castling status does not match board position\n");
+    sound = false;
   }
   // Rights of a king away from home would let castling start from an empty square.
   if (board[E1] != CodeOf(white, king)) state.castle_status[white] = 0;
@@ -240,96 +238,49 @@ void ParseFen(SearchBlock* block, int field_count, const char* const* fields, in
   }
   state.enpassant_target = static_cast<uint8_t>(target);
 
-  RebuildPosition(block);
-  game.side_to_move = side;
-  fault |= CheckSetupLegality(block);
-
-  if (fault) {
-    if (use_saved) {
-      // The saved text itself is bad: drop it so the fallback uses the standard array.
-      EmitText(4095, "bad string = \"%s\"\n", game.initial_fen);
-      game.initial_fen[0] = '\0';
-    } else {
-      EmitText(4095, "bad string = \"%s\"\n", placement);
-    }
-    LoadStartPosition(block);
-    EmitText(4095, "Illegal position, using normal initial chess position\n");
-    return;
-  }
-
-  if (console_log_stream) {
-    const Position copy = block->position;
-    DrawBoard(console_log_stream, copy);
-  }
-  block->repetition.repetition_count[black] = 0;
-  block->repetition.repetition_count[white] = 0;
-  state.rule50_count = 0;
-  if (!use_saved) {
-    game_progress.last_mate_value = 0;
-    ClearKillersAndRepetitions();
-    prior_pv.pathl = 0;
-    prior_pv.path_iteration = 0;
-    RootBlock()->lines.variations[0].pathl = 0;
-    RootBlock()->lines.variations[0].path_iteration = 0;
-    game_progress.engine_moves_since_book = 0;
-  }
+  RebuildPosition(reading.position, state);
+  reading.side_to_move = side;
+  if (CheckSetupLegality(reading.position, side, reading.position_messages, room)) sound = false;
+  reading.sound = sound;
+  return reading;
 }
 
-int CheckSetupLegality(SearchBlock* block) {
-  static const char* const kColourName[2] = {"black", "white"};
-  const Position& p = block->position;
-  int fault = 0;
+void SetUpPosition(SearchBlock* block, const FenReading& reading) {
+  block->position = reading.position;
+  block->plies.ply_state[0] = reading.state;
+  block->repetition.repetition_count[black] = 0;
+  block->repetition.repetition_count[white] = 0;
+}
+
+int CheckSetupLegality(const Position& p, Color side_to_move, char* messages, int room) {
+  int faults = 0;
+  auto fault = [&](const char* format, const char* name) {
+    AddMessage(messages, room, format, name);
+    faults++;
+  };
   for (Color colour : {white, black}) {
     const char* name = kColourName[colour];
     const int pawns = CountBits(p.bitboards[colour][pawn]);
-    const int knights = CountBits(p.bitboards[colour][knight]);
-    const int bishops = CountBits(p.bitboards[colour][bishop]);
-    const int rooks = CountBits(p.bitboards[colour][rook]);
-    const int queens = CountBits(p.bitboards[colour][queen]);
-    if (pawns > 8) {
-      EmitText(4095, "illegal position, too many %s pawns\n", name);
-      fault = 1;
+    if (pawns > 8) fault("illegal position, too many %s pawns\n", name);
+    for (const MenLimit& limit : kMenLimits) {
+      if (pawns + CountBits(p.bitboards[colour][limit.type]) <= limit.limit) continue;
+      AddMessage(messages, room, "illegal position, too many %s %s\n", name, limit.noun);
+      faults++;
     }
-    if (pawns + knights > 10) {
-      EmitText(4095, "illegal position, too many %s knights\n", name);
-      fault = 1;
-    }
-    if (pawns + bishops > 10) {
-      EmitText(4095, "illegal position, too many %s bishops\n", name);
-      fault = 1;
-    }
-    if (pawns + rooks > 10) {
-      EmitText(4095, "illegal position, too many %s rooks\n", name);
-      fault = 1;
-    }
-    if (pawns + queens > 10) {
-      EmitText(4095, "illegal position, too many %s queens\n", name);
-      fault = 1;
-    }
-    if (p.bitboards[colour][king] == 0) {
-      EmitText(4095, "illegal position, no %s king\n", name);
-      fault = 1;
-    } else if (CountBits(p.bitboards[colour][king]) > 1) {
-      EmitText(4095, "illegal position, too many %s kings\n", name);
-      fault = 1;
-    }
-    if (pawns + knights + bishops + rooks + queens > 15) {
-      EmitText(4095, "illegal position, too many %s pieces\n", name);
-      fault = 1;
-    }
-    if (p.bitboards[colour][pawn] & (rank_mask[0] | rank_mask[7])) {
-      EmitText(4095, "illegal position, %s pawns on first/eighth rank(s)\n", name);
-      fault = 1;
-    }
+    if (p.bitboards[colour][king] == 0)
+      fault("illegal position, no %s king\n", name);
+    else if (CountBits(p.bitboards[colour][king]) > 1)
+      fault("illegal position, too many %s kings\n", name);
+    if (CountBits(p.bitboards[colour][0] & ~p.bitboards[colour][king]) > 15)
+      fault("illegal position, too many %s pieces\n", name);
+    if (p.bitboards[colour][pawn] & (rank_mask[0] | rank_mask[7]))
+      fault("illegal position, %s pawns on first/eighth rank(s)\n", name);
   }
-  if (!fault) {
-    const Color mover = game.side_to_move;
-    if (IsSquareAttacked(block, p.king_square[mover ^ 1], mover)) {
-      EmitText(4095, "ERROR side not on move is in check!\n");
-      fault = 1;
-    }
+  if (!faults && IsSquareAttacked(p, p.king_square[side_to_move ^ 1], side_to_move)) {
+    AddMessage(messages, room, "ERROR side not on move is in check!\n");
+    faults++;
   }
-  return fault;
+  return faults;
 }
 
 void FormatPositionText(const SearchBlock* block, Color side, char* text, int room) {
@@ -369,52 +320,6 @@ void FormatPositionText(const SearchBlock* block, Color side, char* text, int ro
   }
 }
 
-void SavePosition(SearchBlock* block, const char* argument) {
-  if (argument && std::strcmp(argument, "*") == 0) {
-    game.initial_fen[0] = '\0';
-    FormatPositionText(block, game.side_to_move, game.initial_fen, kInitialFenRoom);
-    return;
-  }
-  const bool to_file = argument && argument[0];
-  FILE* stream = stdout;
-  if (to_file) {
-    stream = std::fopen(argument, "w");
-    if (!stream) {
-      PrintDirect("unable to open %s for write.\n", argument);
-      return;
-    }
-  }
-  char text[kInitialFenRoom];
-  FormatPositionText(block, game.side_to_move, text, sizeof(text));
-  std::fprintf(stream, "setboard %s\n", text);
-  if (to_file) {
-    std::fprintf(stream, "exit\n");
-    std::fclose(stream);
-  } else {
-    std::fflush(stream);
-  }
-  PrintDirect("FEN save complete.\n");
-}
-
-void AdoptSetUpPosition(SearchBlock* block) {
-  game_progress.current_move_number = 1;
-  game.draw_claims_made = 0;
-  if (game.side_to_move == black) {
-    game.side_to_move = white;
-    RecordPassMove();
-  }
-  game.ponder_move = 0;
-  prior_pv.pathl = 0;
-  prior_pv.path_iteration = 0;
-  SavePosition(block, "*");
-}
-
-void SetBoardFromWords(SearchBlock* block, int count, const char* const* words) {
-  ParseFen(block, count, words, 0);
-  game.game_ended = 0;
-  AdoptSetUpPosition(block);
-}
-
 void FlipPosition(SearchBlock* block) {
   Position& p = block->position;
   PieceCode mirrored[64];
@@ -425,7 +330,6 @@ void FlipPosition(SearchBlock* block) {
   state.castle_status[white] = state.castle_status[black];
   state.castle_status[black] = white_status;
   if (state.enpassant_target) state.enpassant_target = static_cast<uint8_t>(state.enpassant_target ^ 56);
-  game.side_to_move ^= 1;
   RebuildPosition(block);
 }
 

@@ -9,6 +9,9 @@
 #include "platform/platform.h"
 
 constexpr int kMaxPly = 65;  // ply arrays 0..64
+// Plies 65 and 66 of the rules state and keys: the legality, check and claim tests outside the
+// search make their moves there.
+constexpr int kScratchPly = kMaxPly;
 constexpr int kMovePoolSize = 5120;
 constexpr int kMaxThreads = 16;
 // Room any one position's pseudo-legal move list can need.

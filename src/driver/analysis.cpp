@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "driver/draws.h"
 #include "driver/game_reset.h"
+#include "driver/game_setup.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/main_loop.h"
@@ -125,7 +126,9 @@ void FinishBoardEdit(SearchBlock* root) {
   root->plies.ply_state[0].enpassant_target = 0;
   DeriveCastlingRights(root);
   RebuildPosition(root);
-  if (CheckSetupLegality(root)) {
+  char faults[kFenMessageRoom] = "";
+  if (CheckSetupLegality(root->position, game.side_to_move, faults, sizeof faults)) {
+    EmitText(MessageAlways, "%s", faults);
     LoadStartPosition(root);
     EmitText(MessageAlways, "Illegal position, using normal initial chess position\n");
     return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "driver/game_setup.h"
 #include "driver/state.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"

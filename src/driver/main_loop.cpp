@@ -22,6 +22,7 @@
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "search/iterate.h"
+#include "search/parallel/parallel.h"
 #include "search/records.h"
 #include "search/search.h"
 #include "search/search_hooks.h"
@@ -157,7 +158,7 @@ void PlayOpponentMove(SearchBlock* root, MoveWord move) {
   uint32_t opponent_time_used = line_received_at - loop_started_at;
   if (!driver.force_mode) EmitText(MessageTime, "              time used: %s\n", FormatTimeColumn(opponent_time_used));
   ChargeClock(static_cast<int>(opponent_time_used), 1);
-  AuditPosition(root, "Main(1)", move);
+  AuditOrExit(root, "Main(1)", move);
 }
 
 void AnnounceNoMove(Color side) {
@@ -204,21 +205,8 @@ void PrintEngineMove(Color side, const char* text) {
 // Keeps the second move of the line as the move to ponder on when it is legal after the
 // engine's move, and drops the two moves just played from the kept line.
 void TakePonderMoveFromLine(SearchBlock* root, Color side) {
-  MoveWord expected = prior_pv.pathl > 1 ? prior_pv.line_moves[2] : 0;
-  bool found = false;
-  if (expected) {
-    Color reply_side = side ^ 1;
-    root->plies.ply_state[65] = root->plies.ply_state[0];
-    MoveWord* list = root->moves.move_pool;
-    MoveWord* end = CollectCaptures(root, 65, reply_side, list);
-    end = CollectQuietMoves(root, 65, reply_side, end);
-    for (MoveWord* move = list; move < end; ++move) {
-      ApplyMove(root, 65, *move, reply_side);
-      if (!IsInCheck(root, reply_side) && *move == expected) found = true;
-      RetractMove(root, 65, *move, reply_side);
-    }
-  }
-  if (!found) {
+  const MoveWord expected = prior_pv.pathl > 1 ? prior_pv.line_moves[2] : 0;
+  if (!VerifyPvMove(root, 0, side ^ 1, expected)) {
     prior_pv.pathl = 0;
     prior_pv.path_iteration = 0;
     game.ponder_move = 0;
@@ -315,10 +303,9 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
 
     // The claims are judged on the position after the move, so they follow its line.
     DeferDrawClaims(1);
-    root->plies.ply_state[65] = root->plies.ply_state[0];
-    ApplyMove(root, 65, move, side);
-    MakeDrawClaims(root, 66, side, " after my move");
-    RetractMove(root, 65, move, side);
+    MakeScratchMove(root, 0, move, side);
+    MakeDrawClaims(root, kScratchPly + 1, side, " after my move");
+    RetractScratchMove(root, move, side);
     DeferDrawClaims(0);
 
     WeighDrawOfferAndResignation(root, move_value);
@@ -344,7 +331,7 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
   }
 
   game.side_to_move = side ^ 1;
-  if (DetectMateOrStalemate(game.side_to_move) == 1) EmitText(MessageAlways, "1/2-1/2 {stalemate}\n");
+  if (DetectMateOrStalemate(root, game.side_to_move) == 1) EmitText(MessageAlways, "1/2-1/2 {stalemate}\n");
   if (game_progress.book_move_chosen) {
     game_progress.engine_moves_since_book = 0;
     game_progress.predicted_moves++;
@@ -355,7 +342,7 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
     game_progress.engine_moves_since_book++;
   }
   if (game.side_to_move == white) game_progress.current_move_number++;
-  AuditPosition(root, "Main(2)", move);
+  AuditOrExit(root, "Main(2)", move);
   if (kibitz_level) {
     if (iterate.best_move_iteration)
       PublishSearchInfo(ReportMoveSummary, side, iterate.best_move_iteration,
@@ -443,7 +430,7 @@ void RunInnerPasses(SearchBlock* root) {
     driver.search_input_state = InputNone;
     if (result == CommandMoveNow) {
       root->plies.ply_state[1] = root->plies.ply_state[0];
-      AuditPosition(root, "Main(1)", 0);
+      AuditOrExit(root, "Main(1)", 0);
       if (driver.force_mode) return;
       PlayEngineMove(root, PonderSkipped, 0);
       return;
@@ -453,6 +440,10 @@ void RunInnerPasses(SearchBlock* root) {
 }
 
 }  // namespace
+
+void AuditOrExit(SearchBlock* root, const char* label, MoveWord move) {
+  if (!AuditPosition(root, label, move)) ExitProgram(1);
+}
 
 long GameHistoryOffset(int move_number, Color side) {
   return 10L * (2L * (move_number - 1) + (side == white ? 0 : 1));

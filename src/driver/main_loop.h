@@ -7,6 +7,10 @@ struct SearchBlock;
 
 [[noreturn]] void RunMainLoop(SearchBlock* root);
 
+// The audit after a game move: a position whose incremental fields went wrong cannot be played
+// on, and the program ends with status 1 after the audit's report.
+void AuditOrExit(SearchBlock* root, const char* label, MoveWord move);
+
 // Game-history slot of the half-move that side makes at move number: 10 bytes each,
 // White's before Black's.
 long GameHistoryOffset(int move_number, Color side);

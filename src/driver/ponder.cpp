@@ -82,16 +82,7 @@ bool PuzzleOverPonderMove(SearchBlock* root, Color side) {
 // The opponent's legal replies, so that a move typed during pondering is read without
 // generating moves on the block the search uses.
 void PrepareReplies(SearchBlock* root, Color side) {
-  MoveWord* end = CollectCaptures(root, 0, side, prepared_moves);
-  end = CollectQuietMoves(root, 0, side, end);
-  prepared_move_count = static_cast<int>(end - prepared_moves);
-  for (int i = 0; i < prepared_move_count; ++i) {
-    const MoveWord move = prepared_moves[i];
-    ApplyMove(root, 0, move, side);
-    const bool illegal = IsInCheck(root, side);
-    RetractMove(root, 0, move, side);
-    if (illegal) prepared_moves[i] = 0;
-  }
+  prepared_move_count = static_cast<int>(CollectLegalMoves(root, 0, side, prepared_moves) - prepared_moves);
 }
 
 bool SameMove(MoveWord a, MoveWord b) { return (a & 0x1FFFFF) == (b & 0x1FFFFF); }

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "driver/draws.h"
+#include "driver/game_setup.h"
 #include "driver/input.h"
 #include "driver/protocol.h"
 #include "driver/interpreter.h"

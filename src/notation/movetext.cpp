@@ -11,10 +11,6 @@ int prepared_move_count = 0;
 
 namespace {
 
-// Scratch plies: the move under test is made at the first, replies are generated at the second.
-constexpr int kTestPly = 65;
-constexpr int kReplyPly = 66;
-
 const char output_piece_letters[] = " PNBRQK";
 // Input letters: index / 2 is the piece type; a blank reads as none.
 const char input_piece_letters[] = "  PpNnBbRrQqKk";
@@ -41,8 +37,8 @@ struct MoveFilter {
   bool check = false;
 };
 
-// Captures, then quiet moves, of side at the test ply (or the prepared list); returns the count.
-int CollectCandidates(SearchBlock* block, Color side, int use_prepared, MoveWord* list) {
+// Captures, then quiet moves, of side at ply (or the prepared list); returns the count.
+int CollectCandidates(SearchBlock* block, int ply, Color side, int use_prepared, MoveWord* list) {
   if (use_prepared) {
     int count = prepared_move_count;
     if (count < 0) count = 0;
@@ -50,24 +46,22 @@ int CollectCandidates(SearchBlock* block, Color side, int use_prepared, MoveWord
     memcpy(list, prepared_moves, count * sizeof(MoveWord));
     return count;
   }
-  MoveWord* end = CollectCaptures(block, kTestPly, side, list);
-  end = CollectQuietMoves(block, kTestPly, side, end);
+  MoveWord* end = CollectCaptures(block, ply, side, list);
+  end = CollectQuietMoves(block, ply, side, end);
   return static_cast<int>(end - list);
 }
 
-// 1 when the move, made at the test ply, leaves side's king safe (and, when asked, gives check).
-int PassesBoardTests(SearchBlock* block, MoveWord move, Color side, bool need_check) {
-  ApplyMove(block, kTestPly, move, side);
-  int ok = !IsInCheck(block, side);
-  if (ok && need_check) ok = IsInCheck(block, side ^ 1);
-  RetractMove(block, kTestPly, move, side);
-  return ok;
+// 1 when the move leaves side's king safe (and, when asked, gives check).
+bool PassesBoardTests(SearchBlock* block, int ply, MoveWord move, Color side, bool need_check) {
+  if (!LeavesKingSafe(block, ply, move, side)) return false;
+  return !need_check || CheckMadeByMove(block, ply, move, side) != 0;
 }
 
 // Keeps the candidates that satisfy filter; returns how many are left, the first in *found.
-int FilterCandidates(SearchBlock* block, Color side, const MoveFilter& filter, int use_prepared, MoveWord* found) {
+int FilterCandidates(SearchBlock* block, int ply, Color side, const MoveFilter& filter, int use_prepared,
+                     MoveWord* found) {
   MoveWord list[kPreparedMoveRoom > kMaxMovesPerPosition ? kPreparedMoveRoom : kMaxMovesPerPosition];
-  int count = CollectCandidates(block, side, use_prepared, list);
+  int count = CollectCandidates(block, ply, side, use_prepared, list);
   int left = 0;
   for (int i = 0; i < count; i++) {
     MoveWord m = list[i];
@@ -80,7 +74,7 @@ int FilterCandidates(SearchBlock* block, Color side, const MoveFilter& filter, i
     if (filter.from_rank >= 0 && RankOf(from) != filter.from_rank) continue;
     if (filter.to_file >= 0 && FileOf(to) != filter.to_file) continue;
     if (filter.to_rank >= 0 && RankOf(to) != filter.to_rank) continue;
-    if (!use_prepared && !PassesBoardTests(block, m, side, filter.check)) continue;
+    if (!use_prepared && !PassesBoardTests(block, ply, m, side, filter.check)) continue;
     if (left == 0) *found = m;
     left++;
   }
@@ -168,17 +162,8 @@ int ReadSanText(char* buffer, Color side, MoveFilter& filter) {
 
 // "+" for a move that checks, "#" when it also leaves the opponent no reply.
 const char* CheckMark(SearchBlock* block, MoveWord move, int ply, Color side) {
-  const char* mark = "";
-  block->plies.ply_state[kTestPly] = block->plies.ply_state[ply];
-  ApplyMove(block, kTestPly, move, side);
-  Color enemy = side ^ 1;
-  if (IsSquareAttacked(block, block->position.king_square[enemy], side)) {
-    MoveWord replies[kMaxMovesPerPosition];
-    MoveWord* end = CollectEvasions(block, kReplyPly, enemy, replies);
-    mark = end == replies ? "#" : "+";
-  }
-  RetractMove(block, kTestPly, move, side);
-  return mark;
+  static const char* const kMarks[3] = {"", "+", "#"};
+  return kMarks[CheckMadeByMove(block, ply, move, side)];
 }
 
 // 1 when text, read silently at the same ply, names exactly this move.
@@ -253,7 +238,6 @@ MoveWord ParseMoveText(SearchBlock* block, char* text, int ply, Color side, int 
   if (text[0] == 0) return 0;
   if (IsFileLetter(text[0]) && IsRankDigit(text[1]) && IsFileLetter(text[2]) && IsRankDigit(text[3]))
     return ParseCoordinateMove(block, text, ply, side, silent, use_prepared);
-  block->plies.ply_state[kTestPly] = block->plies.ply_state[ply];
   char buffer[kMoveTextLimit + 1];
   MoveFilter filter;
   if (strlen(text) > kMoveTextLimit) {
@@ -268,7 +252,7 @@ MoveWord ParseMoveText(SearchBlock* block, char* text, int ply, Color side, int 
     return 0;
   }
   MoveWord found = 0;
-  int left = FilterCandidates(block, side, filter, use_prepared, &found);
+  int left = FilterCandidates(block, ply, side, filter, use_prepared, &found);
   if (left == 1) return found;
   ReportParseFailure(silent, left == 0 ? "Illegal move: %s\n" : "Illegal move (ambiguous): %s\n", text);
   return 0;
@@ -282,7 +266,6 @@ int ParseMovePiece(SearchBlock* block, char* text, int ply, Color side) {
 MoveWord ParseCoordinateMove(SearchBlock* block, const char* text, int ply, Color side, int silent,
                              int use_prepared) {
   if (text[0] == 0) return 0;
-  block->plies.ply_state[kTestPly] = block->plies.ply_state[ply];
   size_t length = strnlen(text, kMoveTextLimit + 1);
   if (length > kMoveTextLimit || length < 4 || !IsFileLetter(text[0]) || !IsRankDigit(text[1]) ||
       !IsFileLetter(text[2]) || !IsRankDigit(text[3])) {
@@ -301,7 +284,7 @@ MoveWord ParseCoordinateMove(SearchBlock* block, const char* text, int ply, Colo
   int left = 0;
   if (promote >= 0) {
     filter.promote = promote;
-    left = FilterCandidates(block, side, filter, use_prepared, &found);
+    left = FilterCandidates(block, ply, side, filter, use_prepared, &found);
   }
   if (left == 1) return found;
   ReportParseFailure(silent, "Illegal move: %s\n", text);

@@ -23,8 +23,12 @@ uint32_t thinking_started_at = 0, thinking_ended_at = 0;
 
 namespace {
 
-constexpr int kIllegalScore = -4000000;
+// Root moves scored below kDroppedBelow leave the list: the moves that leave a tablebase
+// result the root holds.
+constexpr int kDroppedScore = -4000000;
+constexpr int kDroppedBelow = -3000000;
 constexpr int kCarriedMoveBonus = 2000000;
+constexpr int kUnderPromotionPenalty = 50;
 
 inline bool SameMove(MoveWord a, MoveWord b) { return (a & 0x1FFFFF) == (b & 0x1FFFFF); }
 
@@ -142,23 +146,6 @@ void ShowSearchStatistics(SearchBlock* block, uint32_t elapsed_total) {
 
 }  // namespace
 
-int VerifyPvMove(SearchBlock* block, int ply, Color side, MoveWord move) {
-  if (!move) return 0;
-  constexpr int kScratch = 65;
-  block->plies.ply_state[kScratch] = block->plies.ply_state[ply];
-  MoveWord list[kMaxMovesPerPosition];
-  MoveWord* end = CollectQuietMoves(block, kScratch, side, CollectCaptures(block, kScratch, side, list));
-  int legal = 0;
-  for (MoveWord* m = list; m < end; m++) {
-    if (*m != move) continue;
-    ApplyMove(block, kScratch, *m, side);
-    legal = !IsInCheck(block, side);
-    RetractMove(block, kScratch, *m, side);
-    break;
-  }
-  return legal;
-}
-
 void PrepareRootCandidates(Color side) {
   SearchBlock* block = search_blocks[0];
   const Color other = side ^ 1;
@@ -180,28 +167,23 @@ void PrepareRootCandidates(Color side) {
 
   MoveWord moves[kMaxMovesPerPosition];
   int scores[kMaxMovesPerPosition];
-  MoveWord* end = CollectQuietMoves(block, 1, side, CollectCaptures(block, 1, side, moves));
-  int count = static_cast<int>(end - moves);
+  int count = static_cast<int>(CollectLegalMoves(block, 1, side, moves) - moves);
   if (count > kRootCandidateRoom) count = kRootCandidateRoom;
   block->moves.move_list_end[0] = block->moves.move_list_end[1] = 0;
   for (int i = 0; i < count; i++) {
     const MoveWord m = moves[i];
     ApplyMove(block, 1, m, side);
-    if (IsInCheck(block, side)) {
-      scores[i] = kIllegalScore;
+    block->plies.current_move[1] = m;
+    int u;
+    if (iterate.root_in_tablebase && probe_allowed() && ProbeTablebaseScore(block, 2, other, &u) &&
+        u != side_draw_value[other]) {
+      scores[i] = kDroppedScore;
+    } else if (keep_score && probe_allowed() && ProbeTablebaseScore(block, 2, other, &u) && keep_score < u) {
+      scores[i] = kDroppedScore;
     } else {
-      block->plies.current_move[1] = m;
-      int u;
-      if (iterate.root_in_tablebase && probe_allowed() && ProbeTablebaseScore(block, 2, other, &u) &&
-          u != side_draw_value[other]) {
-        scores[i] = kIllegalScore;
-      } else if (keep_score && probe_allowed() && ProbeTablebaseScore(block, 2, other, &u) && keep_score < u) {
-        scores[i] = kIllegalScore;
-      } else {
-        scores[i] = -ExploreCaptures(block, -MateValue, MateValue, other, 2);
-        if (SameMove(m, prior_pv.line_moves[1])) scores[i] += kCarriedMoveBonus;
-        if (MovePromote(m) && MovePromote(m) != queen) scores[i] -= 50;
-      }
+      scores[i] = -ExploreCaptures(block, -MateValue, MateValue, other, 2);
+      if (SameMove(m, prior_pv.line_moves[1])) scores[i] += kCarriedMoveBonus;
+      if (MovePromote(m) && MovePromote(m) != queen) scores[i] -= kUnderPromotionPenalty;
     }
     RetractMove(block, 1, m, side);
   }
@@ -217,8 +199,8 @@ void PrepareRootCandidates(Color side) {
     moves[j + 1] = m;
     scores[j + 1] = score;
   }
-  while (count > 0 && scores[count - 1] <= -3000000) count--;
-  if (count > 0 && scores[0] > 1000000) scores[0] -= kCarriedMoveBonus;
+  while (count > 0 && scores[count - 1] <= kDroppedBelow) count--;
+  if (count > 0 && scores[0] > kCarriedMoveBonus / 2) scores[0] -= kCarriedMoveBonus;
   first_candidate_score = count > 0 ? scores[0] : 0;
 
   if (count > 1 && scores[0] > scores[1] + 200) {

@@ -27,7 +27,6 @@ void PrepareRootCandidates(Color side);
 int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth);
 int SelectRootMove(SearchBlock* block, SearchBlock* text_block, Color side);
 void AdoptRootBest(SearchBlock* block, int value, int beta);
-int VerifyPvMove(SearchBlock* block, int ply, Color side, MoveWord move);
 
 // Helpers shared by the node kinds.
 // The line of the parent ends with the move that led here.

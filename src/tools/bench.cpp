@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "driver/game_setup.h"
 #include "driver/input.h"
 #include "driver/startup.h"
 #include "driver/state.h"
@@ -49,13 +50,13 @@ void RunBenchmark() {
     char placement[96], side[4], castling[8];
     std::snprintf(placement, sizeof placement, "%s", position.placement);
     std::snprintf(side, sizeof side, "%s", position.side);
-    char* fields[3] = {placement, side, castling};
+    const char* fields[3] = {placement, side, castling};
     int count = 2;
     if (position.castling) {
       std::snprintf(castling, sizeof castling, "%s", position.castling);
       count = 3;
     }
-    ParseFen(root, count, fields, 0);
+    SetUpGameFromFen(root, count, fields, false);
     search_limits.depth_limit = position.depth;
     EmptyHashTables();
     prior_pv.path_iteration = 0;

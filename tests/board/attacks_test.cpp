@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "support/position.h"
 #include "support/board_fixture.h"
 
 namespace {
 
-using test_support::LoadFen;
 
 class Attacks : public ::testing::Test {
  protected:
@@ -34,32 +34,32 @@ TEST_F(Attacks, StaticExchange) {
       {"black captures, white recaptures", "4k3/8/8/3r4/8/8/3R4/3RK3 b - -", D5, D2, 0},
   };
   for (const auto& c : cases) {
-    Color side = LoadFen(block, c.fen);
+    Color side = test_support::SetUpFen(c.fen, block);
     EXPECT_EQ(ComputeStaticExchange(block, c.from, c.to, side), c.expected) << c.name;
   }
 }
 
 TEST_F(Attacks, PinsAndAttackedSquares) {
-  LoadFen(block, "4r1k1/8/8/8/8/1N2P3/4N3/4K3 w - -");
+  test_support::SetUpFen("4r1k1/8/8/8/8/1N2P3/4N3/4K3 w - -", block);
   EXPECT_EQ(IsPinnedToKing(block, white, E3), 0) << "a second man stands between";
   EXPECT_EQ(IsPinnedToKing(block, white, E2), 0) << "its neighbour blocks the rook";
   EXPECT_EQ(IsPinnedToKing(block, white, B3), 0) << "no line to the king";
-  LoadFen(block, "4r1k1/8/8/8/8/1N6/4N3/4K3 w - -");
+  test_support::SetUpFen("4r1k1/8/8/8/8/1N6/4N3/4K3 w - -", block);
   EXPECT_EQ(IsPinnedToKing(block, white, E2), 1);
   EXPECT_EQ(IsPinnedOnLine(block, white, E2, 8, black), 1);
   EXPECT_EQ(IsPinnedOnLine(block, white, E2, 9, black), 0);
-  LoadFen(block, "6k1/8/8/b7/8/8/3P4/4K3 w - -");
+  test_support::SetUpFen("6k1/8/8/b7/8/8/3P4/4K3 w - -", block);
   EXPECT_EQ(IsPinnedToKing(block, white, D2), 1) << "diagonal pin by a bishop";
-  LoadFen(block, "6k1/8/8/r7/8/8/3P4/4K3 w - -");
+  test_support::SetUpFen("6k1/8/8/r7/8/8/3P4/4K3 w - -", block);
   EXPECT_EQ(IsPinnedToKing(block, white, D2), 0) << "a rook does not pin along a diagonal";
-  LoadFen(block, "6k1/8/8/8/8/8/8/r2NK3 w - -");
+  test_support::SetUpFen("6k1/8/8/8/8/8/8/r2NK3 w - -", block);
   EXPECT_EQ(IsPinnedToKing(block, white, D1), 1) << "rank pin";
 
-  LoadFen(block, "4k3/8/8/8/8/8/8/4K2r w - -");
+  test_support::SetUpFen("4k3/8/8/8/8/8/8/4K2r w - -", block);
   EXPECT_EQ(IsSquareAttacked(block, E1, black), 1);
   EXPECT_EQ(IsSquareAttacked(block, E2, black), 0);
   EXPECT_EQ(IsSquareAttacked(block, D2, white), 1);
-  LoadFen(block, "4k3/8/8/8/3p4/8/8/4K3 w - -");
+  test_support::SetUpFen("4k3/8/8/8/3p4/8/8/4K3 w - -", block);
   EXPECT_EQ(IsSquareAttacked(block, E3, black), 1);
   EXPECT_EQ(IsSquareAttacked(block, D3, black), 0);
   EXPECT_EQ(IsSquareAttacked(block, E5, black), 0);
@@ -93,7 +93,8 @@ TEST_F(Attacks, VerifyStoredMove) {
       {"king capture is never stored", "8/8/8/8/8/8/3k4/4K3 w - -", MakeMoveWord(E1, D2, king, king), 0},
   };
   for (const auto& c : cases) {
-    Color side = LoadFen(block, c.fen);
+    // Some of the positions are ones a game cannot reach.
+    Color side = test_support::SetUpFen(c.fen, block, test_support::FenChecks::kUnchecked);
     EXPECT_EQ(VerifyStoredMove(block, 0, side, c.move), c.expected) << c.name;
   }
 }

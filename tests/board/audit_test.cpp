@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <regex.h>
 
 #include <cstdio>
 #include <functional>
@@ -8,14 +8,29 @@
 #include "board/board.h"
 #include "search/records.h"
 #include "driver/state.h"
-#include "support/fen_setup.h"
+#include "support/captured_stdout.h"
+#include "support/engine_state.h"
+#include "support/position.h"
 
 namespace {
 
+using test_support::OutputOf;
+using test_support::ResetEngineState;
+using test_support::SetUpFen;
+
 class AuditTest : public testing::Test {
  protected:
-  void SetUp() override { ResetGameForTest(); }
+  void SetUp() override { ResetEngineState(); }
 };
+
+// The report matches pattern, a POSIX extended expression (where '.' also matches a newline).
+bool Matches(const std::string& text, const char* pattern) {
+  regex_t expression;
+  if (regcomp(&expression, pattern, REG_EXTENDED | REG_NOSUB) != 0) return false;
+  const bool found = regexec(&expression, text.c_str(), 0, nullptr, 0) == 0;
+  regfree(&expression);
+  return found;
+}
 
 TEST_F(AuditTest, MateStalemateOrMoves) {
   struct Case {
@@ -37,9 +52,8 @@ TEST_F(AuditTest, MateStalemateOrMoves) {
       {"7k/5K2/6P1/8/pP6/B7/8/8 b - -", 1},
   };
   for (const Case& c : cases) {
-    ResetGameForTest();
-    ASSERT_EQ(SetBoardCaptured(c.fen), "") << c.fen;
-    EXPECT_EQ(DetectMateOrStalemate(game.side_to_move), c.expected) << c.fen;
+    const Color side = SetUpFen(c.fen);
+    EXPECT_EQ(DetectMateOrStalemate(RootBlock(), side), c.expected) << c.fen;
   }
 }
 
@@ -49,24 +63,24 @@ TEST_F(AuditTest, FoolsMatePlayedAsGameMoves) {
                             MakeMoveWord(D8, H4, queen)};
   Color side = white;
   for (MoveWord move : moves) {
-    EXPECT_EQ(DetectMateOrStalemate(side), 0);
+    EXPECT_EQ(DetectMateOrStalemate(block, side), 0);
     ApplyGameMove(block, move, side);
     side ^= 1;
   }
-  EXPECT_EQ(DetectMateOrStalemate(white), 2);
-  EXPECT_EQ(DetectMateOrStalemate(black), 0);
+  EXPECT_EQ(DetectMateOrStalemate(block, white), 2);
+  EXPECT_EQ(DetectMateOrStalemate(block, black), 0);
 }
 
 // Ten queens and five more men, spread for the most moves that the set-up checks allow.
 TEST_F(AuditTest, MateTestCopesWithCrowdedPositions) {
-  SetBoardQuietly("k2QBR2/Q5Q1/4Q3/7Q/1Q6/4Q1Q1/1KQ5/R4QNB b - -");
-  EXPECT_EQ(PositionText(), "k2QBR2/Q5Q1/4Q3/7Q/1Q6/4Q1Q1/1KQ5/R4QNB b  - -");
+  game.side_to_move = SetUpFen("k2QBR2/Q5Q1/4Q3/7Q/1Q6/4Q1Q1/1KQ5/R4QNB b - -");
+  EXPECT_EQ(test_support::PositionText(), "k2QBR2/Q5Q1/4Q3/7Q/1Q6/4Q1Q1/1KQ5/R4QNB b  - -");
   SearchBlock* block = RootBlock();
   block->plies.ply_state[1] = block->plies.ply_state[0];
   MoveWord* end = CollectCaptures(block, 1, white, block->moves.move_pool);
   end = CollectQuietMoves(block, 1, white, end);
   EXPECT_GT(end - block->moves.move_pool, 200);
-  EXPECT_EQ(DetectMateOrStalemate(white), 0);
+  EXPECT_EQ(DetectMateOrStalemate(block, white), 0);
 }
 
 TEST_F(AuditTest, SoundPositionsPassSilently) {
@@ -78,32 +92,37 @@ TEST_F(AuditTest, SoundPositionsPassSilently) {
       "k2QBR2/Q5Q1/4Q3/7Q/1Q6/4Q1Q1/1KQ5/R4QNB b - -",
   };
   for (const char* fen : fens) {
-    ResetGameForTest();
-    ASSERT_EQ(SetBoardCaptured(fen), "") << fen;
-    testing::internal::CaptureStdout();
-    AuditPosition(RootBlock(), "Main(1)", 0);
-    AuditPosition(RootBlock(), "Main(2)", MakeMoveWord(E2, E4, pawn));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << fen;
+    SetUpFen(fen);
+    bool sound = false;
+    EXPECT_EQ(OutputOf([&] {
+                sound = AuditPosition(RootBlock(), "Main(1)", 0) &&
+                        AuditPosition(RootBlock(), "Main(2)", MakeMoveWord(E2, E4, pawn));
+              }),
+              "")
+        << fen;
+    EXPECT_TRUE(sound) << fen;
   }
   // Also after game moves have been made and taken back incrementally.
-  ResetGameForTest();
+  ResetEngineState();
   ApplyGameMove(RootBlock(), MakeMoveWord(E2, E4, pawn), white);
   ApplyGameMove(RootBlock(), MakeMoveWord(D7, D5, pawn), black);
   ApplyGameMove(RootBlock(), MakeMoveWord(E4, D5, pawn, pawn), white);
-  testing::internal::CaptureStdout();
-  AuditPosition(RootBlock(), "Main(1)", MakeMoveWord(E4, D5, pawn, pawn));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  bool sound = false;
+  EXPECT_EQ(OutputOf([&] { sound = AuditPosition(RootBlock(), "Main(1)", MakeMoveWord(E4, D5, pawn, pawn)); }), "");
+  EXPECT_TRUE(sound);
 }
 
-// The report goes to standard output; the death test reads standard error, so send one to the other.
-void AuditWithReportOnStderr(const std::function<void(Position&)>& corrupt) {
+// The report of the audit of a start position that corrupt damaged; the audit must fail.
+std::string FailedAuditReport(const std::function<void(Position&)>& corrupt) {
+  ResetEngineState();
   corrupt(RootBlock()->position);
-  fflush(stdout);
-  dup2(2, 1);
-  AuditPosition(RootBlock(), "Main(2)", MakeMoveWord(G1, F3, knight));
+  bool sound = true;
+  const std::string report = OutputOf([&] { sound = AuditPosition(RootBlock(), "Main(2)", MakeMoveWord(G1, F3, knight)); });
+  EXPECT_FALSE(sound);
+  return report;
 }
 
-TEST_F(AuditTest, CorruptedFieldsAreReportedAndEndTheProgram) {
+TEST_F(AuditTest, CorruptedFieldsAreReportedAndFailTheAudit) {
   struct Case {
     const char* name;
     std::function<void(Position&)> corrupt;
@@ -131,17 +150,18 @@ TEST_F(AuditTest, CorruptedFieldsAreReportedAndEndTheProgram) {
       {"pawn hash key", [](Position& p) { p.pawn_hash_key ^= 1; }, "ERROR!  pawn_hash_key is bad.\n"},
   };
   for (const Case& c : cases) {
-    ResetGameForTest();
-    EXPECT_EXIT(AuditWithReportOnStderr(c.corrupt), testing::ExitedWithCode(1), c.pattern) << c.name;
+    const std::string report = FailedAuditReport(c.corrupt);
+    EXPECT_TRUE(Matches(report, c.pattern)) << c.name << ":\n" << report;
   }
   // The report after the faults.
-  ResetGameForTest();
-  EXPECT_EXIT(AuditWithReportOnStderr([](Position& p) { p.hash_key ^= 1; }), testing::ExitedWithCode(1),
+  const std::string report = FailedAuditReport([](Position& p) { p.hash_key ^= 1; });
+  EXPECT_TRUE(Matches(report,
               "ERROR!  hash_key is bad.\nprocessor id: cpu-0\ncurrent move:\n"
               "move=  piece=2, from=6, to=21, captured=0, promote=0\n\n"
               "       \\+---\\+---\\+---\\+---\\+---\\+---\\+---\\+---\\+\n"
               "    8  \\|<R>\\|<N>\\|<B>\\|<Q>\\|<K>\\|<B>\\|<N>\\|<R>\\|\n"
-              ".*called from Main\\(2\\), ply=0\nnode=0\nactive path:\n");
+              ".*called from Main\\(2\\), ply=0\nnode=0\nactive path:\n"))
+      << report;
 }
 
 

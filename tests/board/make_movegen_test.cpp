@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/position.h"
 #include "support/board_fixture.h"
 
 namespace {
 
-using test_support::LoadFen;
 using test_support::RebuiltFromScratch;
 using test_support::SamePosition;
 
@@ -128,7 +128,7 @@ TEST(MakeAndGenerators, TreeWalkKeepsStateConsistent) {
   int check_nodes = 0, checking_moves = 0;
   for (const TreeCase& c : kTrees) {
     SCOPED_TRACE(c.fen);
-    Color side = LoadFen(block, c.fen);
+    Color side = test_support::SetUpFen(c.fen, block);
     TreeWalker walker{block};
     walker.Walk(1, c.depth, side);
     if (HasFatalFailure()) return;
@@ -161,7 +161,7 @@ using Moves = std::vector<std::string>;
 TEST(MoveGenerators, OrderInStartPosition) {
   InitializeBoardTables();
   SearchBlock* block = RootBlock();
-  LoadFen(block, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  test_support::SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", block);
   MoveWord list[kMaxMovesPerPosition];
   EXPECT_EQ(CollectCaptures(block, 0, white, list), list);
   std::vector<MoveWord> quiet(list, CollectQuietMoves(block, 0, white, list));
@@ -201,7 +201,8 @@ TEST(MoveGenerators, OrderAndContentCases) {
   InitializeBoardTables();
   SearchBlock* block = RootBlock();
   for (const OrderCase& c : kOrderCases) {
-    Color side = LoadFen(block, c.fen);
+    // Some of the positions are ones a game cannot reach.
+    Color side = test_support::SetUpFen(c.fen, block, test_support::FenChecks::kUnchecked);
     MoveWord list[kMaxMovesPerPosition];
     MoveWord* end = c.generator == 0   ? CollectCaptures(block, 0, side, list)
                     : c.generator == 1 ? CollectQuietMoves(block, 0, side, list)
@@ -221,12 +222,12 @@ TEST(MoveGenerators, OrderAndContentCases) {
 TEST(MoveGenerators, EnPassantCarriesPawnAndEmptyTarget) {
   InitializeBoardTables();
   SearchBlock* block = RootBlock();
-  LoadFen(block, "4k3/8/8/3pP3/8/8/8/4K3 w - d6");
+  test_support::SetUpFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6", block);
   MoveWord list[kMaxMovesPerPosition];
   ASSERT_EQ(CollectCaptures(block, 0, white, list) - list, 1);
   EXPECT_EQ(MoveCaptured(list[0]), pawn);
   EXPECT_EQ(block->position.board[MoveTo(list[0])], 0);
-  LoadFen(block, "4k3/8/8/3pP3/8/8/8/4K3 w - -");
+  test_support::SetUpFen("4k3/8/8/3pP3/8/8/8/4K3 w - -", block);
   EXPECT_EQ(CollectCaptures(block, 0, white, list), list);
 }
 

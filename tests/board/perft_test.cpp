@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/position.h"
 #include "support/board_fixture.h"
 #include "tools/perft.h"
 
@@ -34,7 +35,7 @@ TEST(Perft, PublishedCounts) {
   SearchBlock* block = RootBlock();
   for (const PerftCase& c : kPerftCases) {
     for (size_t d = 0; d < c.counts.size(); d++) {
-      Color side = test_support::LoadFen(block, c.fen);
+      Color side = test_support::SetUpFen(c.fen, block);
       EXPECT_EQ(Perft(block, side, static_cast<int>(d + 1)), c.counts[d]) << c.fen << " depth " << d + 1;
     }
   }
@@ -44,7 +45,7 @@ TEST(Perft, CapturableKingCountsNothing) {
   InitializeBoardTables();
   SearchBlock* block = RootBlock();
   // White to move can take the black king: the position arose from an illegal move.
-  Color side = test_support::LoadFen(block, "4k3/8/8/8/8/8/4R3/4K3 w - -");
+  Color side = test_support::SetUpFen("4k3/8/8/8/8/8/4R3/4K3 w - -", block, test_support::FenChecks::kUnchecked);
   for (int depth = 1; depth <= 3; depth++) EXPECT_EQ(Perft(block, side, depth), 0u) << depth;
 }
 

@@ -33,7 +33,7 @@ TEST(HashKeys, MatchTheFixedStream) {
 TEST(HashKeys, StartPositionAndStreamState) {
   InitializeBoardTables();
   SearchBlock* block = RootBlock();
-  LoadStartPosition(block);
+  SetUpStandardArray(block);
   struct Case {
     const char* name;
     uint64_t actual, expected;

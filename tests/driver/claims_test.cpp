@@ -9,7 +9,9 @@
 #include "driver/state.h"
 #include "eval/personality.h"
 #include "notation/movetext.h"
-#include "support/fen_setup.h"
+#include "support/captured_stdout.h"
+#include "support/engine_state.h"
+#include "support/position.h"
 
 namespace {
 
@@ -23,9 +25,9 @@ struct ClaimCase {
 };
 
 std::string PlayAndClaim(const ClaimCase& c) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   SearchBlock* root = RootBlock();
-  if (c.fen) SetBoardQuietly(c.fen);
+  if (c.fen) game.side_to_move = test_support::SetUpFen(c.fen);
   root->plies.ply_state[0].rule50_count = static_cast<uint8_t>(c.rule50_before);
   game.engine_move_value = c.engine_move_value;
   side_draw_value[black] = side_draw_value[white] = 0;
@@ -37,9 +39,7 @@ std::string PlayAndClaim(const ClaimCase& c) {
     MoveWord move = ParseMoveText(root, move_text, 0, side, 1, 0);
     EXPECT_NE(move, 0u) << c.name << ": " << text;
     ApplyGameMove(root, move, side);
-    testing::internal::CaptureStdout();
-    MakeDrawClaims(root, 0, side, "");
-    printed += testing::internal::GetCapturedStdout();
+    printed += test_support::OutputOf([&] { MakeDrawClaims(root, 0, side, ""); });
     game.side_to_move = side ^ 1;
   }
   return printed;
@@ -78,17 +78,15 @@ TEST(DrawClaims, ClaimAfterTheMoveThatBringsTheDrawAbout) {
 }
 
 TEST(DrawClaims, AfterTheEngineMoveTheClaimNamesIt) {
-  ResetGameForTest();
-  SetBoardQuietly("4k3/8/8/8/8/8/8/4K1N1 w - -");
+  test_support::ResetEngineState();
+  game.side_to_move = test_support::SetUpFen("4k3/8/8/8/8/8/8/4K1N1 w - -");
   SearchBlock* root = RootBlock();
   char text[] = "Nf3";
   MoveWord move = ParseMoveText(root, text, 0, white, 1, 0);
-  root->plies.ply_state[65] = root->plies.ply_state[0];
-  ApplyMove(root, 65, move, white);
-  testing::internal::CaptureStdout();
-  MakeDrawClaims(root, 66, white, " after my move");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "I claim a draw due to insufficient material after my move.\n");
-  RetractMove(root, 65, move, white);
+  MakeScratchMove(root, 0, move, white);
+  EXPECT_EQ(test_support::OutputOf([&] { MakeDrawClaims(root, kScratchPly + 1, white, " after my move"); }),
+            "I claim a draw due to insufficient material after my move.\n");
+  RetractScratchMove(root, move, white);
 }
 
 TEST(GameHistoryOffset, WhiteBeforeBlackInTenByteSlots) {

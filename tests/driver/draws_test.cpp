@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "driver/commands/handlers.h"
 #include "driver/draws.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
@@ -18,7 +19,8 @@
 #include "search/records.h"
 #include "search/time.h"
 #include "support/captured_stdout.h"
-#include "support/fen_setup.h"
+#include "support/engine_state.h"
+#include "support/position.h"
 
 namespace {
 
@@ -35,8 +37,8 @@ struct WeighCase {
 };
 
 std::string RunWeighCase(const WeighCase& c) {
-  ResetGameForTest();
-  if (c.fen) SetBoardQuietly(c.fen);
+  test_support::ResetEngineState();
+  if (c.fen) game.side_to_move = test_support::SetUpFen(c.fen);
   resign_draw = ResignDrawSettings{};
   driver.xboard_mode = 1;
   search_modes.ics_mode = 0;
@@ -90,8 +92,8 @@ TEST(WeighDrawOfferAndResignation, CountsRunsOfLostAndDrawnScores) {
 }
 
 TEST(WeighDrawOfferAndResignation, OfferIsNotMadeWhenOffersAreOff) {
-  ResetGameForTest();
-  SetBoardQuietly("4k3/8/8/3bb3/8/8/8/2BNK3 w - -");
+  test_support::ResetEngineState();
+  game.side_to_move = test_support::SetUpFen("4k3/8/8/3bb3/8/8/8/2BNK3 w - -");
   resign_draw = ResignDrawSettings{};
   resign_draw.draw_offers_enabled = 0;
   driver.xboard_mode = 1;
@@ -113,7 +115,7 @@ std::string RunLine(const char* line) {
 }
 
 TEST(GameEndCommands, DrawResignAndResultAnswerAsTheirWordsSay) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   resign_draw = ResignDrawSettings{};
   verbosity_mask = 0xCFF;
 
@@ -165,7 +167,7 @@ std::string Slot(int slot) {
 }
 
 TEST(RecordPassMove, WritesThePassAndTakesItBackWhenRepeated) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   FILE* kept = game_history_stream;
   game_history_stream = std::tmpfile();
   ASSERT_NE(game_history_stream, nullptr);
@@ -198,10 +200,10 @@ TEST(RecordPassMove, WritesThePassAndTakesItBackWhenRepeated) {
 }
 
 TEST(RecordPassMove, SetboardWithBlackToMoveLeavesThePassInTheFirstSlot) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   FILE* kept = game_history_stream;
   game_history_stream = std::tmpfile();
-  SetBoardQuietly("4k3/8/8/8/8/8/8/4K2R b K -");
+  test_support::CommandOutput(RunSetboardCommand, "setboard 4k3/8/8/8/8/8/8/4K2R b K -", nullptr, RootBlock());
   EXPECT_EQ(game.side_to_move, black);
   EXPECT_EQ(game_progress.current_move_number, 1);
   EXPECT_EQ(Slot(0), "     pass\n");

@@ -11,7 +11,11 @@
 #include "notation/logfiles.h"
 #include "search/iterate.h"
 #include "search/report.h"
-#include "support/fen_setup.h"
+#include "support/position.h"
+#include "driver/commands/handlers.h"
+#include "support/captured_stdout.h"
+#include "support/engine_state.h"
+#include "support/position.h"
 
 namespace {
 
@@ -20,7 +24,7 @@ TEST(ResetForNewGame, OpensTheNextLogPairOnlyAfterAMove) {
   std::string directory = mkdtemp(pattern);
   std::snprintf(log_dir, sizeof log_dir, "%s", directory.c_str());
   next_log_number = 0;
-  ResetGameForTest();
+  test_support::ResetEngineState();
   OpenLogPair();
   auto exists = [&](const char* name) { return std::filesystem::exists(directory + "/" + name); };
   EXPECT_TRUE(exists("log.001"));
@@ -30,7 +34,7 @@ TEST(ResetForNewGame, OpensTheNextLogPairOnlyAfterAMove) {
   ResetForNewGame(0);
   EXPECT_FALSE(exists("log.002"));
 
-  SetBoardQuietly("4k3/8/8/8/8/8/8/4K2R b K -");
+  test_support::CommandOutput(RunSetboardCommand, "setboard 4k3/8/8/8/8/8/8/4K2R b K -", nullptr, RootBlock());
   game.moved_since_new_game = 1;
   driver.new_game_requested = 1;
   driver.force_mode = 1;
@@ -43,7 +47,7 @@ TEST(ResetForNewGame, OpensTheNextLogPairOnlyAfterAMove) {
   EXPECT_EQ(game.side_to_move, white);
   EXPECT_EQ(game_progress.current_move_number, 1);
   EXPECT_STREQ(game.initial_fen, "");
-  EXPECT_EQ(PositionText(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(test_support::PositionText(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 
   CloseLogPair();
   std::snprintf(log_dir, sizeof log_dir, ".");
@@ -52,7 +56,7 @@ TEST(ResetForNewGame, OpensTheNextLogPairOnlyAfterAMove) {
 }
 
 TEST(ResetForNewGame, PutsBackTheSettingsRecordedAfterStartup) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   game.moved_since_new_game = 0;
   resign_draw = ResignDrawSettings{};
   resign_draw.resign_threshold = 6;

@@ -18,7 +18,8 @@
 #include "search/parallel/parallel.h"
 #include "search/records.h"
 #include "support/captured_stdout.h"
-#include "support/fen_setup.h"
+#include "support/engine_state.h"
+#include "support/position.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct WordCase {
 };
 
 TEST(ProtocolWords, AnswerByModeAsTheTableSays) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   verbosity_mask = 0xCFF;
   std::snprintf(game.book_reply_text, sizeof game.book_reply_text, "Nf6");
   const WordCase cases[] = {
@@ -83,7 +84,7 @@ TEST(ProtocolWords, AnswerByModeAsTheTableSays) {
 }
 
 TEST(ProtocolWords, RefuseOrStopWhileASearchRuns) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   const struct {
     const char* line;
     CommandResult result;
@@ -111,7 +112,7 @@ TEST(ProtocolWords, RefuseOrStopWhileASearchRuns) {
 }
 
 TEST(ProtocolWords, PingAnswersAtOnceOnlyWhilePondering) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   verbosity_mask = 0xCFF;
   EXPECT_EQ(RunLine("ping 7").printed, "");
   EXPECT_STREQ(driver.pending_pongs, "pong 7\n");
@@ -129,7 +130,7 @@ TEST(ProtocolWords, PingAnswersAtOnceOnlyWhilePondering) {
 }
 
 TEST(ProtocolWords, GoTakesTheNamesOnceAndWhiteOnlyHandsOverTheMove) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   game_tags = GameTags{};
   driver.force_mode = 1;
   EXPECT_EQ(RunLine("go").result, CommandMoveNow);
@@ -155,7 +156,7 @@ TEST(ProtocolWords, GoTakesTheNamesOnceAndWhiteOnlyHandsOverTheMove) {
 }
 
 TEST(ProtocolWords, PonderReadsTheMoveToPonderOn) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   verbosity_mask = 0xCFF;
   RunLine("ponder e4");
   EXPECT_EQ(MoveFrom(game.ponder_move), E2);
@@ -166,7 +167,7 @@ TEST(ProtocolWords, PonderReadsTheMoveToPonderOn) {
 }
 
 TEST(ProtocolWords, NewWithoutThreadsSaysNothingAboutThem) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   verbosity_mask = 0xCFF;
   const int kept = thread_limit;
   thread_limit = 0;

@@ -16,7 +16,8 @@
 #include "board/board.h"
 #include "search/records.h"
 #include "notation/movetext.h"
-#include "support/fen_setup.h"
+#include "support/engine_state.h"
+#include "support/position.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ std::vector<std::string> MoveTokens(const std::string& movetext, std::string* co
 
 // Plays the tokens from the start position; returns the first that is no legal move, or "".
 std::string FirstIllegalMove(const std::vector<std::string>& tokens) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   SearchBlock* root = RootBlock();
   Color side = white;
   for (const std::string& token : tokens) {

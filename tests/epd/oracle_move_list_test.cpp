@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "search/records.h"
+#include "support/position.h"
 #include "support/board_fixture.h"
 #include "support/epd_kit.h"
 #include "support/epd_oracles.h"
@@ -82,7 +83,7 @@ TEST_P(OracleMoveLists, EveryPositionAgreesWithChessJsAndTheEngine) {
     ASSERT_TRUE(LoadKit(positions[i])) << positions[i];
     ASSERT_EQ(EPDVerifyPosition(), 1) << positions[i];
     ASSERT_EQ(SortedListText(), expected[i]) << positions[i];
-    const Color side = LoadFen(block, FourFields(positions[i]));
+    const Color side = test_support::SetUpFen(FourFields(positions[i]), block);
     ASSERT_EQ(KitMoves(), EngineMoves(block, side)) << positions[i];
     if (checked % 10 == 0) {
       ASSERT_EQ(static_cast<uint64_t>(EPDCountPaths(2)), EnginePaths(block, side, 2)) << positions[i];

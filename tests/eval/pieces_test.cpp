@@ -1,6 +1,8 @@
 // Piece terms, king safety and development.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "search/iterate.h"
 #include "support/eval_setup.h"
 

@@ -29,7 +29,7 @@ const char kFooter[] = "         a   b   c   d   e   f   g   h\n\n";
 TEST(DrawBoard, StartPosition) {
   InitializeBoardTables();
   game.initial_fen[0] = '\0';
-  LoadStartPosition(RootBlock());
+  SetUpStandardArray(RootBlock());
   std::string expected = std::string("\n") + kFrame;
   const char* ranks[8] = {
       "    8  |<R>|<N>|<B>|<Q>|<K>|<B>|<N>|<R>|\n", "    7  |<P>|<P>|<P>|<P>|<P>|<P>|<P>|<P>|\n",

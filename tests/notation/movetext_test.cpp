@@ -11,6 +11,7 @@
 
 #include "notation/emit.h"
 #include "notation/movetext.h"
+#include "support/position.h"
 #include "support/board_fixture.h"
 
 namespace {
@@ -96,6 +97,8 @@ MoveWord Parse(SearchBlock* block, const std::string& text, Color side, int sile
   return ParseMoveText(block, buffer, 0, side, silent, use_prepared);
 }
 
+// Some of them cannot arise in a game (the side not to move in check): their move lists still
+// have text.
 const char* const kRoundTripPositions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
@@ -132,7 +135,7 @@ TEST(MoveText, RoundTripOverEveryLegalMove) {
   SearchBlock* block = RootBlock();
   int checked = 0;
   for (const char* fen : kRoundTripPositions) {
-    Color side = test_support::LoadFen(block, fen);
+    Color side = test_support::SetUpFen(fen, block, test_support::FenChecks::kUnchecked);
     const Position before = block->position;
     const PlyState state = block->plies.ply_state[0];
     std::vector<MoveWord> moves = LegalMoves(block, side);
@@ -191,14 +194,14 @@ TEST(MoveText, WrittenForms) {
       {"3rk3/8/8/8/8/8/8/3RK3 w - -", "d1d8", 1, "Rd1xd8+"},
   };
   for (const FormatCase& c : cases) {
-    Color side = test_support::LoadFen(block, c.fen);
+    Color side = test_support::SetUpFen(c.fen, block, test_support::FenChecks::kUnchecked);
     MoveWord move = Parse(block, c.coordinates, side);
     ASSERT_NE(move, 0u) << c.fen << " " << c.coordinates;
     long_notation = c.long_setting;
     EXPECT_STREQ(FormatMoveText(block, move, 0, side), c.text) << c.fen;
     long_notation = 0;
   }
-  Color side = test_support::LoadFen(block, kRoundTripPositions[0]);
+  Color side = test_support::SetUpFen(kRoundTripPositions[0], block, test_support::FenChecks::kUnchecked);
   EXPECT_STREQ(FormatMoveText(block, 0, 0, side), "null");
 }
 
@@ -368,7 +371,7 @@ TEST(MoveText, ReadForms) {
   };
   ReadMessages messages;
   for (const ReadCase& c : cases) {
-    Color side = test_support::LoadFen(block, c.fen);
+    Color side = test_support::SetUpFen(c.fen, block, test_support::FenChecks::kUnchecked);
     const Position before = block->position;
     MoveWord expected = c.move[0] ? Parse(block, c.move, side) : 0;
     if (c.move[0]) {
@@ -386,7 +389,7 @@ TEST(MoveText, ReadForms) {
 TEST(MoveText, ReaderCutsTheCallersTextAtItsMarks) {
   InitializeBoardTables();
   SearchBlock* block = RootBlock();
-  Color side = test_support::LoadFen(block, kStart);
+  Color side = test_support::SetUpFen(kStart, block);
   char text[] = "e4!?";
   EXPECT_NE(ParseMoveText(block, text, 0, side, 1, 0), 0u);
   EXPECT_STREQ(text, "e4");
@@ -403,7 +406,7 @@ TEST(MoveText, ReaderCutsTheCallersTextAtItsMarks) {
 TEST(MoveText, ReadsAtTheGivenPly) {
   InitializeBoardTables();
   SearchBlock* block = RootBlock();
-  Color side = test_support::LoadFen(block, "4k3/8/8/8/3p4/8/4P3/4K3 w - -");
+  Color side = test_support::SetUpFen("4k3/8/8/8/3p4/8/4P3/4K3 w - -", block);
   MoveWord push = Parse(block, "e4", side);
   ASSERT_NE(push, 0u);
   block->plies.ply_state[1] = block->plies.ply_state[0];
@@ -420,7 +423,7 @@ TEST(MoveText, ReadsAtTheGivenPly) {
 TEST(MoveText, PreparedRepliesAreReadWithoutTheBoard) {
   InitializeBoardTables();
   SearchBlock* block = RootBlock();
-  Color side = test_support::LoadFen(block, kStart);
+  Color side = test_support::SetUpFen(kStart, block);
   std::vector<MoveWord> legal = LegalMoves(block, side);
   prepared_move_count = 0;
   for (MoveWord m : legal) prepared_moves[prepared_move_count++] = m;
@@ -433,7 +436,7 @@ TEST(MoveText, PreparedRepliesAreReadWithoutTheBoard) {
   EXPECT_EQ(Parse(block, CoordinateText(dropped), side, 1, 1), 0u);
   EXPECT_NE(Parse(block, CoordinateText(dropped), side, 1, 0), 0u);
   prepared_move_count = 0;
-  test_support::LoadFen(block, kStart);
+  test_support::SetUpFen(kStart, block);
 }
 
 // Any text, however long or odd, is read safely and leaves the position alone.
@@ -444,7 +447,7 @@ TEST(MoveText, ReaderSurvivesGarbage) {
   std::mt19937 random(12345);
   const char alphabet[] = "abcdefghKQRBNPkqrbnp12345678xX=+#-!?0Oo @\t*";
   for (const char* fen : kRoundTripPositions) {
-    Color side = test_support::LoadFen(block, fen);
+    Color side = test_support::SetUpFen(fen, block, test_support::FenChecks::kUnchecked);
     const Position before = block->position;
     for (int i = 0; i < 300; i++) {
       int length = static_cast<int>(random() % 12);
@@ -462,7 +465,7 @@ TEST(MoveText, ReaderSurvivesGarbage) {
     }
   }
   // Longer than a move text may be: refused whole, even when it starts like a move.
-  Color side = test_support::LoadFen(block, kStart);
+  Color side = test_support::SetUpFen(kStart, block);
   messages.Take();
   std::string long_text = "e4" + std::string(200, '!');
   EXPECT_NE(Parse(block, long_text, side, 0), 0u);  // cut at its first "!"

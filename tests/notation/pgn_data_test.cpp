@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "notation/movetext.h"
+#include "support/position.h"
 #include "support/board_fixture.h"
 #include "support/shared_data.h"
 
@@ -83,7 +84,7 @@ TEST(PgnData, GamesReadAndWriteBack) {
     std::vector<std::vector<std::string>> games = ReadGames(path);
     ASSERT_GE(games.size(), 100u) << path;
     for (size_t g = 0; g < games.size(); g++) {
-      Color side = test_support::LoadFen(block, kStartFen);
+      Color side = test_support::SetUpFen(kStartFen, block);
       for (size_t i = 0; i < games[g].size(); i++) {
         const std::string& token = games[g][i];
         char buffer[128];

@@ -1,7 +1,6 @@
-// Test-only position set-up and a from-scratch rebuild to compare incremental state against.
+// Test-only from-scratch rebuild of a position, to compare incremental state against.
 #pragma once
 #include <cstring>
-#include <string>
 
 #include "board/board.h"
 #include "search/records.h"
@@ -41,45 +40,5 @@ inline Position RebuiltFromScratch(const SearchBlock* block, int ply) {
 }
 
 inline bool SamePosition(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// Sets the block from FEN text without the program's own parser; returns the side to move.
-inline Color LoadFen(SearchBlock* block, const std::string& fen) {
-  std::memset(&block->position, 0, sizeof block->position);
-  std::memset(block->plies.ply_state, 0, sizeof block->plies.ply_state);
-  block->repetition.repetition_count[black] = block->repetition.repetition_count[white] = 0;
-  block->moves.move_list_end[0] = 0;
-  size_t i = 0;
-  int rank = 7, file = 0;
-  for (; i < fen.size() && fen[i] != ' '; i++) {
-    char ch = fen[i];
-    if (ch == '/') {
-      rank--;
-      file = 0;
-    } else if (ch >= '1' && ch <= '8') {
-      file += ch - '0';
-    } else {
-      const char* letters = "pnbrqk";
-      const char* hit = std::strchr(letters, ch | 0x20);
-      PieceType t = static_cast<PieceType>(hit - letters + 1);
-      block->position.board[rank * 8 + file++] = static_cast<PieceCode>(ch >= 'a' ? -t : t);
-    }
-  }
-  Color side = fen.compare(i + 1, 1, "w") == 0 ? white : black;
-  i += 3;
-  PlyState& st = block->plies.ply_state[0];
-  for (; i < fen.size() && fen[i] != ' '; i++) {
-    switch (fen[i]) {
-      case 'K': st.castle_status[white] |= 1; break;
-      case 'Q': st.castle_status[white] |= 2; break;
-      case 'k': st.castle_status[black] |= 1; break;
-      case 'q': st.castle_status[black] |= 2; break;
-    }
-  }
-  if (i + 2 < fen.size() && fen[i + 1] != '-')
-    st.enpassant_target = static_cast<uint8_t>((fen[i + 2] - '1') * 8 + (fen[i + 1] - 'a'));
-  block->position = RebuiltFromScratch(block, 0);
-  block->plies.ply_state[1] = block->plies.ply_state[0];
-  return side;
-}
 
 }  // namespace test_support

@@ -13,8 +13,10 @@
 #include "notation/emit.h"
 #include "search/hash.h"
 #include "search/iterate.h"
+#include "search/killers.h"
 #include "search/search.h"
 #include "search/time.h"
+#include "support/position.h"
 
 namespace test_support {
 
@@ -30,20 +32,15 @@ inline void PrepareEngineForTest() {
   EmptyHashTables();
 }
 
-// Sets the root block from FEN text through the program's own parser; returns the side to move.
+// The root position of a search from fen: the game's side to move, and nothing kept of
+// earlier searches. Returns the side to move.
 inline Color SetPosition(const std::string& fen) {
-  std::vector<char> text(fen.begin(), fen.end());
-  text.push_back(0);
-  std::vector<char*> fields;
-  for (char* word = std::strtok(text.data(), " "); word; word = std::strtok(nullptr, " ")) fields.push_back(word);
-  testing::internal::CaptureStdout();
-  ParseFen(RootBlock(), static_cast<int>(fields.size()), fields.data(), 0);
-  testing::internal::GetCapturedStdout();
-  RootBlock()->plies.ply_state[1] = RootBlock()->plies.ply_state[0];
+  const Color side = SetUpFen(fen);
+  ForgetEarlierSearches();
   prior_pv = PrincipalVariation{};
-  game_progress.last_mate_value = 0;
   game_progress.recent_search_value = 0;
-  return game.side_to_move;
+  game.side_to_move = side;
+  return side;
 }
 
 // A fixed-depth search of the root position; returns its value from side's point of view.

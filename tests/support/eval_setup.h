@@ -9,7 +9,7 @@
 #include "search/records.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
-#include "support/board_fixture.h"
+#include "support/position.h"
 
 namespace eval_test {
 
@@ -20,8 +20,8 @@ inline SearchBlock* Block() {
 
 // Sets the block to fen with a fresh evaluation state; returns the side to move.
 inline Color SetUp(const std::string& fen, SearchBlock* block = Block()) {
-  InitializeBoardTables();
-  Color side = test_support::LoadFen(block, fen);
+  // The evaluation scores any placement, reachable in a game or not.
+  Color side = test_support::SetUpFen(fen, block, test_support::FenChecks::kUnchecked);
   block->eval.pawn_entry = PawnHashEntry{};
   block->eval.eval_mg = block->eval.eval_eg = 0;
   block->eval.king_tropism[black] = block->eval.king_tropism[white] = 0;

@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "driver/analysis.h"
 #include "driver/commands/handlers.h"
+#include "driver/game_setup.h"
 #include "driver/input.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"

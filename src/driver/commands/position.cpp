@@ -1,6 +1,7 @@
 // Setting up, saving and mirroring the position.
 #include "board/board.h"
 #include "driver/commands/handlers.h"
+#include "driver/game_setup.h"
 #include "search/iterate.h"
 
 CommandResult RunSetboardCommand(SearchBlock* block, int word_count, const char* const* words) {
@@ -23,6 +24,7 @@ CommandResult RunSaveposCommand(SearchBlock* block, int word_count, const char* 
 CommandResult RunFlipCommand(SearchBlock* block, int, const char* const*) {
   if (SearchIsBusy()) return CommandNotNow;
   FlipPosition(block);
+  game.side_to_move ^= 1;
   return CommandDone;
 }
 

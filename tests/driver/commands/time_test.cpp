@@ -15,7 +15,8 @@
 #include "search/iterate.h"
 #include "search/time.h"
 #include "support/captured_stdout.h"
-#include "support/fen_setup.h"
+#include "support/engine_state.h"
+#include "support/position.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ TEST_F(TimeCommandTest, SearchLimits) {
 
 // "search" and "debug" read moves of the root position.
 SearchBlock* StartPosition() {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   return RootBlock();
 }
 
@@ -332,7 +333,7 @@ TEST_F(TimeCommandTest, SearchNamesTheOnlyRootMove) {
 
 TEST_F(TimeCommandTest, DebugListsTheCheckingMoves) {
   StartPosition();
-  SetBoardQuietly("4k3/8/8/8/8/8/8/R3K2R w - - 0 1");
+  game.side_to_move = test_support::SetUpFen("4k3/8/8/8/8/8/8/R3K2R w - - 0 1");
   game.side_to_move = white;
   const char* words[] = {"debug"};
   std::string text = test_support::OutputOf([&] { RunDebugCommand(RootBlock(), 1, words); });

@@ -6,7 +6,8 @@
 #include "driver/commands/handlers.h"
 #include "search/records.h"
 #include "support/captured_stdout.h"
-#include "support/fen_setup.h"
+#include "support/engine_state.h"
+#include "support/position.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ TEST(PerftCommand, PerftCountsMovePaths) {
       {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "4", "total moves=43238  time="},
   };
   for (const Case& c : cases) {
-    ResetGameForTest();
-    ASSERT_EQ(SetBoardCaptured(c.fen), "") << c.fen;
+    test_support::ResetEngineState();
+    game.side_to_move = test_support::SetUpFen(c.fen);
     const Position before = RootBlock()->position;
     const std::string output = CommandOutput(RunPerftCommand, {"perft", c.depth}, nullptr, RootBlock());
     EXPECT_EQ(output.rfind(c.total, 0), 0u) << c.fen << " -> " << output;
