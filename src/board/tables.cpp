@@ -1,5 +1,7 @@
 #include "board/tables.h"
 
+#include "board/board.h"
+
 #include <cstdlib>
 
 Bitboard set_mask[65];
@@ -296,4 +298,15 @@ void FillEvalMasks() {
   dark_squares = 0;
   for (Square s = 0; s < 64; s++)
     if ((RankOf(s) + FileOf(s)) % 2 == 0) dark_squares |= set_mask[s];
+}
+
+void InitializeBoardTables() {
+  static bool filled = false;
+  if (filled) return;
+  filled = true;
+  FillMagicTables();
+  FillBitMasks();
+  FillHashKeys();
+  FillAttackTables();
+  FillEvalMasks();
 }

@@ -17,7 +17,7 @@
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
-#include "platform/input.h"
+#include "platform/descriptors.h"
 #include "search/iterate.h"
 #include "search/records.h"
 #include "search/search.h"

@@ -6,7 +6,7 @@
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "platform/files.h"
-#include "platform/input.h"
+#include "platform/descriptors.h"
 #include "search/iterate.h"
 #include "search/parallel/parallel.h"
 

@@ -19,7 +19,7 @@
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
 #include "search/report.h"
-#include "platform/input.h"
+#include "platform/descriptors.h"
 #include "platform/platform.h"
 #include "search/iterate.h"
 #include "search/parallel/parallel.h"

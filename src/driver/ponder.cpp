@@ -14,7 +14,7 @@
 #include "notation/format.h"
 #include "notation/movetext.h"
 #include "search/report.h"
-#include "platform/input.h"
+#include "platform/descriptors.h"
 #include "platform/platform.h"
 #include "search/hash.h"
 #include "search/iterate.h"

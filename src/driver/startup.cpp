@@ -10,7 +10,6 @@
 #include "driver/input.h"
 #include "driver/protocol.h"
 #include "driver/interpreter.h"
-#include "driver/paths.h"
 #include "driver/ponder.h"
 #include "driver/state.h"
 #include "epd/glue.h"
@@ -19,7 +18,7 @@
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "search/report.h"
-#include "platform/input.h"
+#include "platform/descriptors.h"
 #include "search/parallel/parallel.h"
 #include "search/hash.h"
 #include "search/iterate.h"
@@ -27,6 +26,11 @@
 #include "search/records.h"
 #include "search/search_hooks.h"
 #include "search/time.h"
+
+DriverFlags driver;
+GameState game;
+GameTags game_tags;
+PathSettings paths;
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The driver's shared records: modes, activity flags and the game in progress.
+// The driver's records: its modes and activity flags, the game in progress with its tags, and
+// the directories of the run.
 #pragma once
 #include <cstdint>
 
@@ -55,5 +56,31 @@ struct GameState {
 
 enum DrawClaimKind : int { ClaimFiftyMoves = 1, ClaimRepetition = 2, ClaimMaterial = 4 };
 
+// The tag values of the game in progress (the player names that "go" exchanges).
+constexpr int kTagRoom = 128;
+
+struct GameTags {
+  char event[kTagRoom] = "?";
+  char site[kTagRoom] = "?";
+  char round[kTagRoom] = "?";
+  char white[kTagRoom] = "unknown";
+  char white_elo[kTagRoom] = "";
+  char black[kTagRoom] = "Morvik 22.8 QX";
+  char black_elo[kTagRoom] = "";
+};
+
+// The directories of the run, from the environment and the path commands; the log directory
+// is kept with the log pair (log_dir).
+constexpr int kPathRoom = 128;
+
+struct PathSettings {
+  char book_dir[kPathRoom] = ".";
+  char tb_dir[kPathRoom] = "./TB";
+  char rc_dir[kPathRoom] = ".";
+};
+
+// Defined with the start-up that fills them (startup.cpp).
 extern DriverFlags driver;
 extern GameState game;
+extern GameTags game_tags;
+extern PathSettings paths;

@@ -7,8 +7,10 @@
 #include "board/search_block.h"
 
 // Set before each search: 1 when the attack pattern that the "trojan horse threat" weight
-// punishes was found (the side it threatens is the side to move at the root).
+// punishes was found; the weight falls on the king of trojan_threat_side, the side to move at
+// the root of that search.
 extern int32_t trojan_threat;
+extern Color trojan_threat_side;
 
 // Rows: rooks and queens balance; columns: minor pieces balance (see ScorePosition).
 extern int32_t ImbalanceTable[9][9];

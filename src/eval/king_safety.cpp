@@ -5,10 +5,10 @@
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "eval/personality.h"
-#include "search/iterate.h"
 
 int32_t KingSafetyTable[16][16];
 int32_t trojan_threat = 0;
+Color trojan_threat_side = white;
 
 void BuildKingSafetyTable() {
   for (int d = 0; d < 16; d++)
@@ -60,7 +60,7 @@ void ScoreKings(SearchBlock* block, int ply, Color s) {
   }
   if (!block->eval.king_safety_on[e]) return;
   int mg = 0;
-  if (trojan_threat && s == iterate.root_side && FileOf(king_square) >= 4 && !(all_pawns & file_mask[7]) &&
+  if (trojan_threat && s == trojan_threat_side && FileOf(king_square) >= 4 && !(all_pawns & file_mask[7]) &&
       position.bitboards[e][rook] && position.bitboards[e][queen])
     mg -= trojan_horse_threat;
   int defects = ShelterDefects(block, ply, s);

@@ -17,9 +17,17 @@
 #include "search/search.h"
 #include "search/time.h"
 #include "tablebases/probe.h"
-#include "tools/tools.h"
 
+IterationState iterate;
+SearchModes search_modes;
+GameProgress game_progress;
+int32_t time_check_countdown = 1000000;
 uint32_t thinking_started_at = 0, thinking_ended_at = 0;
+
+bool annotation_running = false;
+MoveWord solution_moves[kMaxSolutionMoves];
+int solution_count = 0;
+bool avoid_mode = false;
 
 namespace {
 
@@ -590,7 +598,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
           if (SameMove(solution_moves[i], block->lines.variations[0].line_moves[1])) listed = true;
         found = avoid_mode ? !listed : listed;
       } else {
-        found = avoid_mode != 0;
+        found = avoid_mode;
       }
       found_run = found ? found_run + 1 : 0;
 

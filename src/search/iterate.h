@@ -54,6 +54,14 @@ struct GameProgress {
 };
 extern GameProgress game_progress;
 
+// What the tools tell the search before it runs: an annotation runs its searches; the
+// solution moves of a test position, or with avoid_mode the moves it is to avoid.
+extern bool annotation_running;
+constexpr int kMaxSolutionMoves = 64;
+extern MoveWord solution_moves[kMaxSolutionMoves];
+extern int solution_count;
+extern bool avoid_mode;
+
 // Clock when the engine started and ended thinking about its last move.
 extern uint32_t thinking_started_at, thinking_ended_at;
 

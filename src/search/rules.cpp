@@ -2,6 +2,7 @@
 #include "eval/evaluate.h"
 #include "notation/emit.h"
 #include "search/hash.h"
+#include "search/iterate.h"
 #include "search/search.h"
 
 int32_t last_trojan_threat = 0;
@@ -38,6 +39,7 @@ constexpr TrojanRow kTrojanRows[] = {
 void DetectTrojanPattern(SearchBlock* block) {
   const Position& p = block->position;
   trojan_threat = 0;
+  trojan_threat_side = iterate.root_side;
   for (const TrojanRow& row : kTrojanRows) {
     const Color attacker = row.king_colour ^ 1;
     const Square k = p.king_square[row.king_colour];

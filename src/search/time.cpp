@@ -11,7 +11,6 @@
 #include "platform/platform.h"
 #include "search/iterate.h"
 #include "search/parallel/locks.h"
-#include "tools/tools.h"
 
 TimeControl time_control;
 MoveBudget move_budget;

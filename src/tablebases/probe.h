@@ -1,6 +1,6 @@
 // Endgame tablebase probe.
 #pragma once
-#include "search/records.h"
+#include "board/search_block.h"
 
 // Most men for which the tables are probed; 0 while no tables are registered.
 extern int tb_probe_men;

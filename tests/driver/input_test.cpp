@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/input.h"
-#include "platform/input.h"
+#include "platform/descriptors.h"
 #include "support/source_text.h"
 
 namespace {

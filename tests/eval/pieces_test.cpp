@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "search/iterate.h"
 #include "support/eval_setup.h"
 
 namespace {
@@ -19,7 +18,7 @@ class PieceTermTest : public testing::Test {
   void TearDown() override {
     ResetPersonality();
     trojan_threat = 0;
-    iterate.root_side = white;
+    trojan_threat_side = white;
   }
   template <typename Call>
   eval_test::Delta Term(const std::string& fen, Call call) {
@@ -109,11 +108,11 @@ TEST_F(PieceTermTest, TrojanHorseThreat) {
   };
   const eval_test::Delta quiet = Term(fen, kings);
   trojan_threat = 1;
-  iterate.root_side = white;
+  trojan_threat_side = white;
   EXPECT_EQ(Term(fen, kings).mg, quiet.mg - 600);
-  iterate.root_side = black;
+  trojan_threat_side = black;
   EXPECT_EQ(Term(fen, kings).mg, quiet.mg) << "only the side to move at the root is threatened";
-  iterate.root_side = white;
+  trojan_threat_side = white;
   EXPECT_EQ(Term("q3r1k1/8/8/8/8/8/5PP1/6KP w - - 0 1", kings).mg,
             Term("q3r1k1/8/8/8/8/8/5PP1/6KP w - - 0 1", [](SearchBlock* block) {
               trojan_threat = 0;

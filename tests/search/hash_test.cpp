@@ -18,6 +18,7 @@
 #include "eval/pawn_cache.h"
 #include "eval/personality.h"
 #include "notation/emit.h"
+#include "support/engine_state.h"
 #include "support/captured_stdout.h"
 
 namespace {
@@ -45,9 +46,7 @@ class TranspositionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_source_ = allocate_table_storage;
-    driver = DriverFlags{};
-    search_modes = SearchModes{};
-    verbosity_mask = kInitialVerbosityMask;
+    test_support::ResetEngineState();
     ASSERT_EQ(ResizeTranspositionTable(kMinimumTableBytes), 1);
     ASSERT_EQ(ResizePawnCache(kInitialPawnTableBytes), 1);
     ASSERT_EQ(hash_tables.tt_bucket_bits, 10);
@@ -58,8 +57,7 @@ class TranspositionTest : public ::testing::Test {
   }
   void TearDown() override {
     allocate_table_storage = saved_source_;
-    driver = DriverFlags{};
-    search_modes = SearchModes{};
+    test_support::ResetEngineState();
     ResizeTranspositionTable(kMinimumTableBytes);
     EmptyHashTables();
   }

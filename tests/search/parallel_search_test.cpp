@@ -15,6 +15,7 @@
 #include "search/iterate.h"
 #include "search/parallel/parallel.h"
 #include "search/search_hooks.h"
+#include "support/engine_state.h"
 #include "support/captured_stdout.h"
 #include "support/engine_fixture.h"
 #include "support/mate_oracle.h"
@@ -268,8 +269,7 @@ TEST_F(Workers, ALineThatEndsTheProgramStopsTheSearchAndWaitsForItsEnd) {
   smpmin_percent = 40;
   EXPECT_STREQ(input.pending_input, "ping 1\n");
   EXPECT_STREQ(driver.pending_pongs, "");
-  driver = DriverFlags{};
-  search_modes = SearchModes{};
+  test_support::ResetEngineState();
   InstallSearchInputHandler(nullptr);
   input.command_line[0] = 0;
   DiscardPendingInput();

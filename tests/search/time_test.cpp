@@ -11,36 +11,18 @@
 #include "notation/emit.h"
 #include "search/iterate.h"
 #include "support/captured_stdout.h"
-#include "tools/tools.h"
+#include "support/engine_state.h"
 
 namespace {
 
 uint32_t fake_now = 0;
 uint32_t FakeClock() { return fake_now; }
 
-// Every setting the budget reads, back at its start value.
-void ResetTimeState() {
-  time_control = TimeControl{};
-  move_budget = MoveBudget{};
-  search_limits = SearchLimits{};
-  driver = DriverFlags{};
-  search_modes = SearchModes{};
-  game = GameState{};
-  game_progress = GameProgress{};
-  iterate = IterationState{};
-  tournament_mode = 0;
-  book_search_active = 0;
-  annotation_running = 0;
-  root_candidate_count = 0;
-  time_stop_count = 0;
-  verbosity_mask = kInitialVerbosityMask;
-}
-
 class TimeTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetTimeState(); }
+  void SetUp() override { test_support::ResetEngineState(); }
   void TearDown() override {
-    ResetTimeState();
+    test_support::ResetEngineState();
     read_centiseconds = GetCentiseconds;
   }
 };
@@ -184,7 +166,7 @@ TEST_F(TimeTest, AllotMoveTimeTable) {
        1, 2000, 14000},
   };
   for (const auto& c : cases) {
-    ResetTimeState();
+    test_support::ResetEngineState();
     c.setup();
     {
       test_support::CapturedStdout quiet;
@@ -194,7 +176,7 @@ TEST_F(TimeTest, AllotMoveTimeTable) {
     EXPECT_EQ(move_budget.hard_time_cap, c.hard) << c.name;
   }
   // A target of one centisecond or less switches the usage setting off.
-  ResetTimeState();
+  test_support::ResetEngineState();
   SuddenDeath(500, 0);
   tc.opponent_clock = 5000;
   tc.usage_percent = 10;
@@ -230,7 +212,7 @@ TEST_F(TimeTest, AllotMoveTimeReportsItsBudget) {
       {[] {}, 2, ""},
   };
   for (const auto& c : cases) {
-    ResetTimeState();
+    test_support::ResetEngineState();
     c.setup();
     EXPECT_EQ(test_support::OutputOf([&] { AllotMoveTime(c.kind); }), c.text);
   }

@@ -8,7 +8,7 @@
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "platform/files.h"
-#include "platform/input.h"
+#include "platform/descriptors.h"
 #include "search/iterate.h"
 
 CommandResult RunAnalyzeCommand(SearchBlock*, int, const char* const*) {

@@ -16,6 +16,7 @@
 #include "eval/evaluate.h"
 #include "search/iterate.h"
 #include "notation/emit.h"
+#include "support/engine_state.h"
 #include "support/captured_stdout.h"
 #include "support/eval_setup.h"
 
@@ -37,9 +38,7 @@ class PersonalityTest : public testing::Test {
   void SetUp() override {
     ResetPersonality();
     ResetImbalanceTable();
-    driver = DriverFlags{};
-    search_modes = SearchModes{};
-    verbosity_mask = 0xCFF;
+    test_support::ResetEngineState();
     folder = fs::temp_directory_path() / ("morvik_personality_" + std::to_string(getpid()));
     fs::create_directories(folder);
   }
@@ -252,11 +251,7 @@ class ScoreCommandTest : public testing::Test {
     ResetPersonality();
     ResetImbalanceTable();
     side_draw_value[black] = side_draw_value[white] = 0;
-    verbosity_mask = 0xCFF;
-    driver = DriverFlags{};
-    search_modes = SearchModes{};
-    game = GameState{};
-    game_progress = GameProgress{};
+    test_support::ResetEngineState();
   }
   std::string Run(const char* fen) {
     game.side_to_move = eval_test::SetUp(fen);

@@ -4,7 +4,7 @@
 
 #include "driver/commands/handlers.h"
 #include "driver/input.h"
-#include "platform/input.h"
+#include "platform/descriptors.h"
 #include "support/captured_stdout.h"
 #include "support/source_text.h"
 

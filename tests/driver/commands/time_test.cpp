@@ -31,17 +31,8 @@ class TimeCommandTest : public ::testing::Test {
     ResizePawnCache(kInitialPawnTableBytes);
   }
   static void Reset() {
-    time_control = TimeControl{};
-    move_budget = MoveBudget{};
-    search_limits = SearchLimits{};
-    driver = DriverFlags{};
-    search_modes = SearchModes{};
-    game = GameState{};
-    game_progress = GameProgress{};
-    tournament_mode = 0;
-    book_search_active = 0;
+    test_support::ResetEngineState();
     adaptive_nps = 0;
-    verbosity_mask = kInitialVerbosityMask;
   }
 };
 

@@ -1,4 +1,4 @@
-#include "platform/input.h"
+#include "platform/descriptors.h"
 
 #include <cerrno>
 #include <fcntl.h>

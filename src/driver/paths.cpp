@@ -1,3 +1,0 @@
-#include "driver/paths.h"
-
-PathSettings paths;

@@ -1,4 +1,0 @@
-#include "driver/state.h"
-
-DriverFlags driver;
-GameState game;
