@@ -137,13 +137,13 @@ bool AuditPosition(SearchBlock* block, const char* label, MoveWord move) {
   }
 
   if (!failed) return true;
-  EmitText(4095, "processor id: cpu-%d\n", block->split.owner_thread);
-  EmitText(4095, "current move:\n");
+  EmitText(MessageAlways, "processor id: cpu-%d\n", block->split.owner_thread);
+  EmitText(MessageAlways, "current move:\n");
   DumpMove("move=", move);
   const Position copy = block->position;
   DrawBoard(stdout, copy);
-  EmitText(4095, "called from %s, ply=%d\n", label, 0);
-  EmitText(4095, "node=%" PRIu64 "\n", block->stats.node_count);
-  EmitText(4095, "active path:\n");
+  EmitText(MessageAlways, "called from %s, ply=%d\n", label, 0);
+  EmitText(MessageAlways, "node=%" PRIu64 "\n", block->stats.node_count);
+  EmitText(MessageAlways, "active path:\n");
   return false;
 }

@@ -40,7 +40,7 @@ void SearchForAnalysis(SearchBlock* root) {
   driver.search_input_state = InputNone;
   root->plies.ply_state[1] = root->plies.ply_state[0];
   BoundInputPollInterval();
-  RunIterations(game.side_to_move, 1, 0);
+  RunIterations(game.side_to_move, kSearchForMove, false);
   search_modes.searching_ponder = 0;
   if (game_progress.book_move_chosen) game_progress.engine_moves_since_book = 0;
 }

@@ -257,7 +257,7 @@ bool SearchEngineMove(SearchBlock* root, Color side, bool ponder_search_stands) 
     root->plies.ply_state[1] = root->plies.ply_state[0];
     driver.search_input_state = InputNone;
     BoundInputPollInterval();
-    move_value = RunIterations(side, 1, 0);
+    move_value = RunIterations(side, kSearchForMove, false);
   }
   if (driver.search_input_state == InputLineWaiting) {
     search_modes.searching_own_move = 0;

@@ -52,7 +52,7 @@ bool LegalInGame(SearchBlock* root, Color side, MoveWord move) { return move && 
 
 // The short search for a move to ponder on; 1 when it found one.
 bool PuzzleOverPonderMove(SearchBlock* root, Color side) {
-  ComputeMoveBudget(2, 0);
+  ComputeMoveBudget(kSearchForPonderMove, false);
   if (move_budget.target_time < 20) return false;
   search_modes.searching_for_ponder_move = 1;
   root->plies.ply_state[1] = root->plies.ply_state[0];
@@ -60,7 +60,7 @@ bool PuzzleOverPonderMove(SearchBlock* root, Color side) {
   EmptyPriorLine();
   std::memset(root->lines.killer_moves, 0, sizeof root->lines.killer_moves);
   BoundInputPollInterval();
-  RunIterations(side, 2, 0);
+  RunIterations(side, kSearchForPonderMove, false);
   std::memset(root->lines.killer_moves, 0, sizeof root->lines.killer_moves);
   search_modes.searching_for_ponder_move = 0;
   const PrincipalVariation& line = root->lines.variations[0];
@@ -250,7 +250,7 @@ PonderResult ThinkOnOpponentTime(Color side) {
     ponder_number_raised = 1;
   }
   BoundInputPollInterval();
-  ponder_search_value = RunIterations(side ^ 1, 1, 0);
+  ponder_search_value = RunIterations(side ^ 1, kSearchForMove, false);
 
   ponder_number_raised = 0;
   game_progress.current_move_number = kept_number;

@@ -37,6 +37,6 @@ void DrawBitboardPair(Bitboard left, Bitboard right) {
 }
 
 void DumpMove(const char* label, MoveWord move) {
-  EmitText(4095, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", label, MovePiece(move), MoveFrom(move),
+  EmitText(MessageAlways, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", label, MovePiece(move), MoveFrom(move),
            MoveTo(move), MoveCaptured(move), MovePromote(move));
 }

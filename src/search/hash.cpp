@@ -222,7 +222,7 @@ void ReportPawnCacheSize() {
 
 void SizeTablesAdaptively() {
   if (adaptive_nps == 0) return;
-  ComputeMoveBudget(1, 0);
+  ComputeMoveBudget(kSearchForMove, false);
   uint64_t seconds = move_budget.target_time > 0 ? static_cast<uint64_t>(move_budget.target_time) / 100 : 0;
   uint64_t h = 32 * (seconds * static_cast<uint64_t>(adaptive_nps) / 16);
   PrintDirect("optimal=%" PRIu64 "\n", h);

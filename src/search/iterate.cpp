@@ -12,6 +12,7 @@
 #include "notation/movetext.h"
 #include "search/report.h"
 #include "search/hash.h"
+#include "search/move_search.h"
 #include "search/parallel/locks.h"
 #include "search/parallel/parallel.h"
 #include "search/search.h"
@@ -63,9 +64,9 @@ void InstallCarriedLine(SearchBlock* block, Color side) {
     const MoveWord m = carried.line_moves[i];
     const Color mover = SideAt(i, side);
     if (!VerifyPvMove(block, i, mover, m)) {
-      EmitText(4095, "ERROR, not installing bogus pv info at ply=%d\n", i);
-      EmitText(4095, "not installing from=%d  to=%d  piece=%d\n", MoveFrom(m), MoveTo(m), MovePiece(m));
-      EmitText(4095, "pathlen=%d\n", carried.pathl);
+      EmitText(MessageAlways, "ERROR, not installing bogus pv info at ply=%d\n", i);
+      EmitText(MessageAlways, "not installing from=%d  to=%d  piece=%d\n", MoveFrom(m), MoveTo(m), MovePiece(m));
+      EmitText(MessageAlways, "pathlen=%d\n", carried.pathl);
       break;
     }
     InstallTableMove(block, i, mover, m);
@@ -358,7 +359,6 @@ void AdoptRootBest(SearchBlock* block, int value, int beta) {
 }
 
 int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth) {
-  const Color other = side ^ 1;
   block->plies.check_at_ply[1] = static_cast<int8_t>(IsInCheck(block, side));
   bool first = true;
   for (;;) {
@@ -367,22 +367,10 @@ int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth) 
     if (phase == PickNone) break;
     const MoveWord move = block->plies.current_move[1];
     ApplyMove(block, 1, move, side);
-    const int e = DecideDepthAdjustment(block, side, 1, depth);
-    const int n = depth + e - 1;
     const uint64_t nodes_before = block->stats.node_count;
-    auto search = [&](int low, int high, int d) {
-      return d > 0 ? -ExploreNode(block, -high, -low, other, d, 2, 1)
-                   : -ExploreCapturesAndChecks(block, -high, -low, other, 2);
-    };
-    int v;
-    if (first) {
-      v = search(alpha, beta, n);
-      first = false;
-    } else {
-      v = search(alpha, alpha + 1, n);
-      if (v > alpha && e < 0) v = search(alpha, alpha + 1, depth - 1);
-      if (v > alpha && v < beta) v = search(alpha, beta, n);
-    }
+    const MoveOutcome outcome = SearchMadeMove(block, kRootRules, alpha, beta, side, depth, 1, first);
+    first = false;
+    const int v = outcome.value;
     if (!stop_search) {
       AcquireSpinLock(root_lock);
       root_candidates[block->root.root_index].subtree_nodes = block->stats.node_count - nodes_before;
@@ -440,7 +428,7 @@ int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth) 
 
 namespace {
 
-int DeepenIterations(Color side, int kind, int root_list_ready) {
+int DeepenIterations(Color side, int kind, bool root_list_ready) {
   SearchBlock* block = search_blocks[0];
   block->plies.current_move[0] = 0;
   if (iterate.smoothed_nps == 0) iterate.smoothed_nps = 150000 * thread_limit;
@@ -458,7 +446,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
   split_count = split_stop_count = blocks_high_water = 0;
 
   // The early end on a tablebase hit waits while a pawn race may be decided by the next moves.
-  int tablebase_stop_allowed = 1;
+  bool tablebase_stop_allowed = true;
   {
     const Bitboard white_pawns = block->position.bitboards[white][pawn];
     const Bitboard black_pawns = block->position.bitboards[black][pawn];
@@ -468,7 +456,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
       if (file_gap == 1 || file_gap == -1) {
         if ((RankOf(w) == 1 && RankOf(b) > 2) || (RankOf(b) == 6 && RankOf(w) < 5) ||
             block->plies.ply_state[1].enpassant_target)
-          tablebase_stop_allowed = 0;
+          tablebase_stop_allowed = false;
       }
     }
   }
@@ -647,7 +635,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
       iterate.window_high = v + 40;
       iterate.iteration_value = iterate.window_low;
 
-      if (iterate.iteration > 3 && v > MateThreshold && v >= 32767 - iterate.iteration && v > game_progress.last_mate_value)
+      if (iterate.iteration > 3 && v > MateThreshold && v >= MateValue - 1 - iterate.iteration && v > game_progress.last_mate_value)
         break;
       if (search_limits.depth_limit && iterate.iteration >= search_limits.depth_limit) break;
       if (stopped) break;
@@ -695,7 +683,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
 
 }  // namespace
 
-int RunIterations(Color side, int kind, int root_list_ready) {
+int RunIterations(Color side, int kind, bool root_list_ready) {
   search_running += 1;
   const int value = DeepenIterations(side, kind, root_list_ready);
   search_running -= 1;

@@ -7,12 +7,12 @@
 
 int32_t last_trojan_threat = 0;
 
-int TestRuleDraw(SearchBlock* block, Color side) {
-  if (block->plies.ply_state[2].rule50_count > 99) return 1;
+bool TestRuleDraw(SearchBlock* block, Color side) {
+  if (block->plies.ply_state[2].rule50_count > 99) return true;
   const uint64_t key = block->position.hash_key;
   for (int i = 0; i < block->repetition.repetition_count[side]; i++)
-    if (block->repetition.repetition_keys[side][i] == key) return 1;
-  return 0;
+    if (block->repetition.repetition_keys[side][i] == key) return true;
+  return false;
 }
 
 namespace {

@@ -2,15 +2,16 @@
 #include "eval/personality.h"
 #include "search/hash.h"
 #include "search/iterate.h"
+#include "search/move_search.h"
 #include "search/parallel/parallel.h"
 #include "search/search.h"
 #include "search/search_hooks.h"
 #include "search/time.h"
 #include "tablebases/probe.h"
 
-int IsDrawByRule(const SearchBlock* block, int ply, Color side) {
+bool IsDrawByRule(const SearchBlock* block, int ply, Color side) {
   const int rule50 = block->plies.ply_state[ply].rule50_count;
-  if (rule50 > 99) return 1;
+  if (rule50 > 99) return true;
   // Only the positions since the last irreversible move can repeat; the newest first.
   const uint64_t key = block->position.hash_key;
   const uint64_t* keys = block->repetition.repetition_keys[side];
@@ -18,13 +19,8 @@ int IsDrawByRule(const SearchBlock* block, int ply, Color side) {
   int look = (rule50 + 1) / 2;
   if (look > count) look = count;
   for (int i = count - 1; i >= count - look; i--)
-    if (keys[i] == key) return 1;
-  return 0;
-}
-
-// True while nothing stops this block's search.
-static inline bool Stopped(const SearchBlock* block) {
-  return stop_search.load(std::memory_order_relaxed) || block->split.stop_requested.load(std::memory_order_relaxed);
+    if (keys[i] == key) return true;
+  return false;
 }
 
 // A pawn advance whose path holds no enemy pawn.
@@ -52,14 +48,14 @@ int DecideDepthAdjustment(SearchBlock* block, Color side, int ply, int depth) {
   return -lmr_plies;
 }
 
-int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, int ply, int do_null) {
+int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, int ply, bool do_null) {
   Position& p = block->position;
   const Color other = side ^ 1;
   block->stats.node_count++;
 
   if (block->split.owner_thread == 0 && --time_check_countdown <= 0) {
     time_check_countdown = iterate.time_check_interval;
-    if (RunThreadZeroChecks(block, ply, 0)) return 0;
+    if (RunThreadZeroChecks(block, ply, false)) return 0;
   }
   if (ply >= 64) return beta;
 
@@ -81,7 +77,7 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
       if (alpha < beta) SaveEmptyLine(block, ply, 2, iterate.iteration);
       return alpha;
     case ProbeNullFutile:
-      do_null = 0;
+      do_null = false;
       break;
     default:
       break;
@@ -125,7 +121,7 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
       next.enpassant_target = 0;
     }
     const int d = depth - null_move_plies - 1;
-    int v = d > 0 ? -ExploreNode(block, -beta, -beta + 1, other, d, ply + 1, 0)
+    int v = d > 0 ? -ExploreNode(block, -beta, -beta + 1, other, d, ply + 1, false)
                   : -ExploreCapturesAndChecks(block, -beta, -beta + 1, other, ply + 1);
     p.hash_key = saved_key;
     if (Stopped(block)) return 0;
@@ -143,11 +139,11 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
     const int root_high = odd ? iterate.window_high : -iterate.window_low;
     if (alpha == root_low && beta == root_high) {
       block->plies.current_move[ply] = 0;
-      int v = depth - 2 > 0 ? ExploreNode(block, alpha, beta, side, depth - 2, ply, 1)
+      int v = depth - 2 > 0 ? ExploreNode(block, alpha, beta, side, depth - 2, ply, true)
                             : ExploreCapturesAndChecks(block, alpha, beta, side, ply);
       if (Stopped(block)) return 0;
       if (v <= alpha) {
-        v = depth - 2 > 0 ? ExploreNode(block, -MateValue, beta, side, depth - 2, ply, 1)
+        v = depth - 2 > 0 ? ExploreNode(block, -MateValue, beta, side, depth - 2, ply, true)
                           : ExploreCapturesAndChecks(block, -MateValue, beta, side, ply);
         if (Stopped(block)) return 0;
       }
@@ -162,7 +158,6 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
   }
 
   int moves_searched = 0;
-  int bound = beta;
   const bool in_check = block->plies.check_at_ply[ply];
   for (;;) {
     const int phase = in_check ? SelectEvasion(block, ply, side) : SelectMove(block, ply, side);
@@ -175,54 +170,19 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
       RetractMove(block, ply, move, side);
       continue;
     }
-
-    const int e = DecideDepthAdjustment(block, side, ply, depth);
-    int n = depth + e - 1;
-
-    if (moves_searched > 0 && e <= 0 && !in_check && !block->plies.check_at_ply[ply + 1] && alpha < 32268 &&
-        alpha > -32268 && depth < 5) {
-      const int m = MaterialOf(block, side);
-      if (depth == 2 && m + frontier_margin <= alpha) n = 0;
-      else if (depth == 3 && m + pre_frontier_margin <= alpha) n = 0;
-      else if (depth == 4 && m + razor_margin <= alpha) n -= 1;
-    }
-
-    int v = n > 0 ? -ExploreNode(block, -bound, -alpha, other, n, ply + 1, 1)
-                  : -ExploreCapturesAndChecks(block, -bound, -alpha, other, ply + 1);
-    if (e < 0 && v > alpha) v = -ExploreNode(block, -bound, -alpha, other, depth - 1, ply + 1, 1);
-    if (Stopped(block)) {
-      RetractMove(block, ply, move, side);
-      return 0;
-    }
-    if (v > alpha) {
-      if (v < beta && moves_searched > 0) {
-        const int step = n - depth < -1 ? -1 : n - depth;
-        const int r = depth + step;
-        v = r > 0 ? -ExploreNode(block, -beta, -alpha, other, r, ply + 1, 1)
-                  : -ExploreCapturesAndChecks(block, -beta, -alpha, other, ply + 1);
-        if (Stopped(block)) {
-          RetractMove(block, ply, move, side);
-          return 0;
-        }
-        if (v > alpha && v < beta) alpha = v;
-      } else if (v < beta) {
-        alpha = v;
-      }
-      if (v >= beta) {
-        if (!IsCaptureOrPromotion(move) && block->lines.killer_moves[ply][0] != move) {
-          block->lines.killer_moves[ply][1] = block->lines.killer_moves[ply][0];
-          block->lines.killer_moves[ply][0] = move;
-        }
-        RetractMove(block, ply, move, side);
-        StoreTransposition(block, ply, depth, side, BoundLower, v, move);
-        block->stats.cutoff_count++;
-        if (moves_searched == 0) block->stats.first_move_cutoffs++;
-        return v;
-      }
-    }
-    moves_searched++;
-    bound = alpha + 1;
+    const MoveOutcome outcome = SearchMadeMove(block, kTreeNodeRules, alpha, beta, side, depth, ply, moves_searched == 0);
     RetractMove(block, ply, move, side);
+    if (outcome.stopped) return 0;
+    const int v = outcome.value;
+    if (v >= beta) {
+      RecordKiller(block, ply, move);
+      StoreTransposition(block, ply, depth, side, BoundLower, v, move);
+      block->stats.cutoff_count++;
+      if (moves_searched == 0) block->stats.first_move_cutoffs++;
+      return v;
+    }
+    if (v > alpha) alpha = v;
+    moves_searched++;
     if (Stopped(block)) return 0;
 
     // The rest of the moves may go to idle threads once the first has been searched.

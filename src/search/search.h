@@ -5,16 +5,16 @@
 #include "search/records.h"
 
 // ---- full-width nodes ----
-int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, int ply, int do_null);
+int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, int ply, bool do_null);
 int SelectMove(SearchBlock* block, int ply, Color side);
 int SelectEvasion(SearchBlock* block, int ply, Color side);
 void RecordKiller(SearchBlock* block, int ply, MoveWord move);
 int DecideDepthAdjustment(SearchBlock* block, Color side, int ply, int depth);
-int TestRuleDraw(SearchBlock* block, Color side);
+bool TestRuleDraw(SearchBlock* block, Color side);
 void DetectTrojanPattern(SearchBlock* block);
 extern int32_t last_trojan_threat;
 // Number of draws by rule: 50 moves or a repetition since the last irreversible move.
-int IsDrawByRule(const SearchBlock* block, int ply, Color side);
+bool IsDrawByRule(const SearchBlock* block, int ply, Color side);
 
 // ---- quiescence ----
 int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side, int ply);
@@ -22,13 +22,19 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
 int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side, int ply);
 
 // ---- root ----
-int RunIterations(Color side, int kind, int root_list_ready);
+int RunIterations(Color side, int kind, bool root_list_ready);
 void PrepareRootCandidates(Color side);
 int ExploreRoot(SearchBlock* block, int alpha, int beta, Color side, int depth);
 int SelectRootMove(SearchBlock* block, SearchBlock* text_block, Color side);
 void AdoptRootBest(SearchBlock* block, int value, int beta);
 
 // Helpers shared by the node kinds.
+// True when the block's search is to end at once: the whole search was stopped, or a fail high
+// at a split point above the block stopped its group.
+inline bool Stopped(const SearchBlock* block) {
+  return stop_search.load(std::memory_order_relaxed) || block->split.stop_requested.load(std::memory_order_relaxed);
+}
+
 // The line of the parent ends with the move that led here.
 inline void SaveEmptyLine(SearchBlock* block, int ply, int origin, int iteration) {
   PrincipalVariation& line = block->lines.variations[ply - 1];

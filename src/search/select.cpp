@@ -123,7 +123,7 @@ int SelectMove(SearchBlock* block, int ply, Color side) {
       return PickRemaining;
     }
     default:
-      EmitText(4095, "oops!  next_status.phase is bad! [normal %d]\n", state.phase);
+      EmitText(MessageAlways, "oops!  next_status.phase is bad! [normal %d]\n", state.phase);
       return PickNone;
   }
 }

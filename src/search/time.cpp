@@ -36,9 +36,9 @@ constexpr BehindStep behind_steps[] = {{32, 96}, {16, 48}, {8, 24}, {4, 12}, {2,
 
 }  // namespace
 
-void AllotMoveTime(int kind) { ComputeMoveBudget(kind, 1); }
+void AllotMoveTime(int kind) { ComputeMoveBudget(kind, true); }
 
-void ComputeMoveBudget(int kind, int announce) {
+void ComputeMoveBudget(int kind, bool announce) {
   const TimeControl& tc = time_control;
   const int64_t own = tc.own_clock;
   const int64_t increment = tc.move_increment;
@@ -106,7 +106,7 @@ void ComputeMoveBudget(int kind, int announce) {
     }
   }
   if (tc.fixed_move_time) target = hard = tc.fixed_move_time;
-  if (kind == 2 || book_search_active) {
+  if (kind == kSearchForPonderMove || book_search_active) {
     target /= 10;
     hard = 3 * target;
   }
@@ -116,7 +116,7 @@ void ComputeMoveBudget(int kind, int announce) {
   move_budget.target_time = ToInt32(target);
   move_budget.hard_time_cap = ToInt32(hard);
 
-  if (kind != 2 && announce) {
+  if (kind != kSearchForPonderMove && announce) {
     char line[256];
     int n = 0;
     if (tc.sudden_death_mode == 0)

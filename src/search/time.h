@@ -53,11 +53,15 @@ extern std::atomic<int32_t> time_stop_count;
 using CentisecondSource = uint32_t (*)();
 extern CentisecondSource read_centiseconds;
 
-// Sets target_time and hard_time_cap for the next search. kind: 1 normal, 2 the search for
-// a move to ponder on, 4 annotation.
+// What a search is for; its time budget depends on it.
+constexpr int kSearchForMove = 1;        // the engine's move, pondering, the tools' searches of a played move
+constexpr int kSearchForPonderMove = 2;  // the short search for a move to ponder on
+constexpr int kSearchForAnnotation = 4;  // an annotation search
+
+// Sets target_time and hard_time_cap for the next search of the given kind.
 void AllotMoveTime(int kind);
-// The same budget; announce 0 keeps it silent (the adaptive table sizing asks for it).
-void ComputeMoveBudget(int kind, int announce);
+// The same budget; without announce it stays silent (the adaptive table sizing asks for it).
+void ComputeMoveBudget(int kind, bool announce);
 // 1 stop, 0 go on. soft_stop is 1 between root moves, 0 inside the tree.
 int CheckTimeBudget(SearchBlock* block, int soft_stop);
 // opponent 1 charges the opponent's clock, 0 the engine's.

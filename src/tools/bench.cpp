@@ -63,7 +63,7 @@ void RunBenchmark() {
     root->plies.ply_state[1] = root->plies.ply_state[0];
     search_modes.searching_own_move = 1;
     driver.search_input_state = InputNone;
-    RunIterations(game.side_to_move, 1, 0);
+    RunIterations(game.side_to_move, kSearchForMove, false);
     search_modes.searching_own_move = 0;
     total_nodes += root->stats.node_count;
     total_time += thinking_ended_at - thinking_started_at;

@@ -132,7 +132,9 @@ TEST(Fen, GoodAndBadTexts) {
     const Reading reading = Read(c.fen);
     EXPECT_EQ(reading.messages, c.messages) << c.fen;
     EXPECT_EQ(reading.fen.sound, c.result != nullptr) << c.fen;
-    if (c.result) EXPECT_EQ(reading.text, c.result) << c.fen;
+    if (c.result) {
+      EXPECT_EQ(reading.text, c.result) << c.fen;
+    }
   }
 }
 

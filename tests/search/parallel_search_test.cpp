@@ -258,7 +258,7 @@ TEST_F(Workers, ALineThatEndsTheProgramStopsTheSearchAndWaitsForItsEnd) {
   BoundInputPollInterval();
   {
     CapturedStdout out;
-    RunIterations(side, 1, 0);
+    RunIterations(side, kSearchForMove, false);
   }
   EXPECT_EQ(driver.search_input_state, InputLineWaiting);
   EXPECT_STREQ(input.command_line, "quit");

@@ -128,12 +128,12 @@ TEST_F(Search, RepetitionInTheTreeIsADraw) {
   block->plies.ply_state[1] = block->plies.ply_state[0];
   MoveWord m = ParseMoveText(block, again.data(), 1, side, 1, 0);
   ApplyMove(block, 1, m, side);
-  EXPECT_EQ(IsDrawByRule(block, 2, side ^ 1), 1) << "the position after Nf3 occurred before";
+  EXPECT_TRUE(IsDrawByRule(block, 2, side ^ 1)) << "the position after Nf3 occurred before";
   RetractMove(block, 1, m, side);
   std::vector<char> other = {'e', '4', 0};
   m = ParseMoveText(block, other.data(), 1, side, 1, 0);
   ApplyMove(block, 1, m, side);
-  EXPECT_EQ(IsDrawByRule(block, 2, side ^ 1), 0);
+  EXPECT_FALSE(IsDrawByRule(block, 2, side ^ 1));
   RetractMove(block, 1, m, side);
 }
 

@@ -49,7 +49,7 @@ inline int SearchToDepth(Color side, int depth) {
   time_control.fixed_move_time = 0;
   time_control.own_clock = time_control.opponent_clock = 100000000;
   search_modes.searching_own_move = 0;
-  int value = RunIterations(side, 1, 0);
+  int value = RunIterations(side, kSearchForMove, false);
   search_limits.depth_limit = 0;
   return value;
 }

@@ -33,8 +33,9 @@ inline Color SetUpFen(const std::string& fen, SearchBlock* block = RootBlock(),
   std::vector<const char*> words;
   for (const std::string& field : fields) words.push_back(field.c_str());
   const FenReading reading = ParseFen(static_cast<int>(words.size()), words.data());
-  if (checks == FenChecks::kMustPass)
+  if (checks == FenChecks::kMustPass) {
     EXPECT_TRUE(reading.sound) << fen << ": " << reading.field_messages << reading.position_messages;
+  }
   SetUpPosition(block, reading);
   block->plies.ply_state[1] = block->plies.ply_state[0];
   block->moves.move_list_end[0] = 0;

@@ -90,4 +90,4 @@ uint64_t CountSearchNodes();
 // Thread 0's duties that may not wait for a node: the input poll and the time check.
 // Returns 1 when the time is up (the search has been told to stop). merges_possible: block is
 // a split point whose helpers may still fold their results into it.
-int RunThreadZeroChecks(SearchBlock* block, int ply, int merges_possible);
+int RunThreadZeroChecks(SearchBlock* block, int ply, bool merges_possible);

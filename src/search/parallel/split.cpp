@@ -38,7 +38,7 @@ SearchBlock* FreeBlockAmong(int first, int last) {
 
 }  // namespace
 
-int RunThreadZeroChecks(SearchBlock* block, int ply, int merges_possible) {
+int RunThreadZeroChecks(SearchBlock* block, int ply, bool merges_possible) {
   PollInputDuringSearch(ply);
   // Helpers that finish fold their counts into a waited block under its lock.
   if (merges_possible) AcquireSpinLock(block->split.block_lock);
@@ -70,7 +70,7 @@ int IdleUntilWork(int thread, SearchBlock* waited) {
           const uint32_t now = GetCentiseconds();
           if (now != checked_at) {
             checked_at = now;
-            RunThreadZeroChecks(waited, waited->split.split_ply, 1);
+            RunThreadZeroChecks(waited, waited->split.split_ply, true);
           }
         }
       } else if (workers_quit.load(std::memory_order_acquire)) {

@@ -1,17 +1,13 @@
 // The move loop of one thread at a split point: moves come from the parent's selector, one at
 // a time under the parent's lock, and are searched with the split point's window.
 #include "board/board.h"
-#include "eval/personality.h"
 #include "search/iterate.h"
+#include "search/move_search.h"
 #include "search/parallel/locks.h"
 #include "search/parallel/parallel.h"
 #include "search/search.h"
 
 namespace {
-
-inline bool Stopped(const SearchBlock* w) {
-  return stop_search.load(std::memory_order_relaxed) || w->split.stop_requested.load(std::memory_order_relaxed);
-}
 
 // Candidates move while threads share the root (a new best one goes to the front), so a
 // thread names the candidate it searched by its move, never by the index it was taken at.
@@ -33,7 +29,6 @@ void ReturnRootMove(MoveWord move) {
 
 int ExploreSplitPoint(SearchBlock* w, int alpha, int beta, Color side, int depth, int ply) {
   SearchBlock* parent = w->split.parent_block;
-  const Color other = side ^ 1;
   MoveWord unfinished = 0;  // a move whose search a stop cut short
   for (;;) {
     AcquireSpinLock(parent->split.block_lock);
@@ -56,35 +51,15 @@ int ExploreSplitPoint(SearchBlock* w, int alpha, int beta, Color side, int depth
       if (Stopped(w)) break;
       continue;
     }
-    const int e = DecideDepthAdjustment(w, side, ply, depth);
-    int n = depth + e - 1;
     const uint64_t nodes_before = w->stats.node_count;
-
-    // Every move of a split point comes after the node's first one: the frontier rules apply.
-    bool razored = false;
-    if (e <= 0 && !w->plies.check_at_ply[ply] && !w->plies.check_at_ply[ply + 1] && alpha < 32268 && alpha > -32268) {
-      const int m = MaterialOf(w, side);
-      if (depth == 2 && m + frontier_margin <= alpha) n = 0;
-      else if (depth == 3 && m + pre_frontier_margin <= alpha) n = 0;
-      else if (depth == 4 && m + razor_margin <= alpha) {
-        n -= 1;
-        razored = true;
-      }
-    }
-
-    int v = n > 0 ? -ExploreNode(w, -alpha - 1, -alpha, other, n, ply + 1, 1)
-                  : -ExploreCapturesAndChecks(w, -alpha - 1, -alpha, other, ply + 1);
-    if (n > 0 && v > alpha && (e < 0 || razored)) v = -ExploreNode(w, -alpha - 1, -alpha, other, depth - 1, ply + 1, 1);
-    if (!Stopped(w) && alpha < v && v < beta) {
-      const int r = depth - 1 + (e > 0 ? e : 0);
-      v = r > 0 ? -ExploreNode(w, -beta, -alpha, other, r, ply + 1, 1)
-                : -ExploreCapturesAndChecks(w, -beta, -alpha, other, ply + 1);
-    }
-    if (Stopped(w)) {
+    // Every move of a split point comes after the node's first one.
+    const MoveOutcome outcome = SearchMadeMove(w, kSplitPointRules, alpha, beta, side, depth, ply, false);
+    if (outcome.stopped) {
       RetractMove(w, ply, move, side);
       unfinished = move;
       break;
     }
+    const int v = outcome.value;
 
     if (ply == 1) {
       AcquireSpinLock(root_lock);

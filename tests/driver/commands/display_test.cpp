@@ -150,7 +150,9 @@ TEST_F(DisplayCommand, OutputChoosesTheNotation) {
         c.word_count == 2 ? CommandOutput(RunOutputCommand, {"output", c.word}) : CommandOutput(RunOutputCommand, {"output"});
     EXPECT_EQ(long_notation, c.after) << c.word;
     EXPECT_EQ(log_.Take(), c.log) << c.word;
-    if (c.word_count == 1) EXPECT_EQ(console, "usage:  output long|short\n");
+    if (c.word_count == 1) {
+      EXPECT_EQ(console, "usage:  output long|short\n");
+    }
   }
   long_notation = 0;
 }
