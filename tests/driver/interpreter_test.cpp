@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/captured_stdout.h"
 
 #include <cstring>
 #include <string>
@@ -208,9 +209,8 @@ TEST(ExecuteCommand, TreatsCommentsEmptyLinesGlueWordsAndMissingCommands) {
   for (const ExecuteCase& c : cases) {
     driver.startup_done = c.startup_done;
     std::snprintf(input.command_line, sizeof input.command_line, "%s", c.line);
-    testing::internal::CaptureStdout();
-    CommandResult result = ExecuteCommand(nullptr);
-    std::string output = testing::internal::GetCapturedStdout();
+    CommandResult result = CommandDone;
+    const std::string output = test_support::OutputOf([&] { result = ExecuteCommand(nullptr); });
     EXPECT_EQ(result, c.result) << "line: " << c.line;
     EXPECT_EQ(output, c.output) << "line: " << c.line;
   }
@@ -219,15 +219,15 @@ TEST(ExecuteCommand, TreatsCommentsEmptyLinesGlueWordsAndMissingCommands) {
 
 TEST(ExecuteCommand, ShellEscapeRunsAtTheConsoleOnly) {
   std::snprintf(input.command_line, sizeof input.command_line, "!echo escaped");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(ExecuteCommand(nullptr), CommandDone);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "escaped\n");
+  CommandResult result = CommandNotNow;
+  EXPECT_EQ(test_support::OutputOf([&] { result = ExecuteCommand(nullptr); }), "escaped\n");
+  EXPECT_EQ(result, CommandDone);
 
   driver.xboard_mode = 1;
   std::snprintf(input.command_line, sizeof input.command_line, "!echo escaped");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(ExecuteCommand(nullptr), CommandDone);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  result = CommandNotNow;
+  EXPECT_EQ(test_support::OutputOf([&] { result = ExecuteCommand(nullptr); }), "");
+  EXPECT_EQ(result, CommandDone);
   driver.xboard_mode = 0;
 }
 
@@ -235,9 +235,9 @@ TEST(ExecuteCommand, GlueWordsWaitWhileASearchRuns) {
   driver.startup_done = 1;
   search_modes.searching_ponder = 1;
   std::snprintf(input.command_line, sizeof input.command_line, "epdshow");
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(ExecuteCommand(nullptr), CommandNotNow);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  CommandResult result = CommandDone;
+  EXPECT_EQ(test_support::OutputOf([&] { result = ExecuteCommand(nullptr); }), "");
+  EXPECT_EQ(result, CommandNotNow);
   search_modes.searching_ponder = 0;
   driver.startup_done = 0;
 }

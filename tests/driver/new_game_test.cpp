@@ -73,9 +73,7 @@ TEST(ResetForNewGame, PutsBackTheSettingsRecordedAfterStartup) {
   resign_draw.draw_streak = 2;
   kibitz_level = 4;
   std::snprintf(game.game_result, sizeof game.game_result, "1-0");
-  testing::internal::CaptureStdout();
-  ResetForNewGame(0);
-  testing::internal::GetCapturedStdout();
+  test_support::OutputOf([] { ResetForNewGame(0); });
   EXPECT_EQ(resign_draw.resign_threshold, 6);
   EXPECT_EQ(resign_draw.resign_repeat, 5);
   EXPECT_EQ(resign_draw.draw_offer_repeat, 4);

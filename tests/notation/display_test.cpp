@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/captured_stdout.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,13 +73,9 @@ TEST(DrawBitboardPair, CellsRunFromFileHToFileA) {
   for (int i = 0; i < 6; i++) cases[1].expected += empty_line;
   cases[1].expected += "- - - - - - - X     - - - - - - - - \n";
   for (const Case& c : cases) {
-    testing::internal::CaptureStdout();
-    DrawBitboardPair(c.left, c.right);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
+    EXPECT_EQ(test_support::OutputOf([&] { DrawBitboardPair(c.left, c.right); }), c.expected);
   }
-  testing::internal::CaptureStdout();
-  DrawBitboardPair(~Bitboard{0}, Bitboard{1} << G2);
-  const std::string text = testing::internal::GetCapturedStdout();
+  const std::string text = test_support::OutputOf([] { DrawBitboardPair(~Bitboard{0}, Bitboard{1} << G2); });
   EXPECT_EQ(text.substr(6 * 37, 37), "X X X X X X X X     - X - - - - - - \n");
 }
 
@@ -95,9 +92,7 @@ TEST(DumpMove, FieldsAsDecimalNumbers) {
   for (uint32_t mask : {0xCFFu, 0x001u, 0xC00u}) {
     verbosity_mask = mask;
     for (const Case& c : cases) {
-      testing::internal::CaptureStdout();
-      DumpMove("move=", c.move);
-      EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << mask;
+      EXPECT_EQ(test_support::OutputOf([&] { DumpMove("move=", c.move); }), c.expected) << mask;
     }
   }
   verbosity_mask = kept;

@@ -65,7 +65,6 @@ std::string ReferenceSan(SearchBlock* block, MoveWord move, Color side) {
     san += SquareText(to);
   }
   ApplyMove(block, 0, move, side);
-  block->plies.ply_state[0 + 1].rule50_count = block->plies.ply_state[1].rule50_count;
   bool check = IsInCheck(block, side ^ 1);
   bool any_reply = false;
   if (check) {

@@ -7,6 +7,7 @@
 #include "search/report.h"
 #include "search/time.h"
 #include "support/engine_fixture.h"
+#include "support/captured_stdout.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ class Variation : public ::testing::Test {
   }
 
   std::string Show(SearchReportKind kind, Color side, int value, PrincipalVariation& line) {
-    testing::internal::CaptureStdout();
-    ShowVariation(RootBlock(), kind, side, 1234, value, &line);
-    return testing::internal::GetCapturedStdout();
+    return test_support::OutputOf([&] { ShowVariation(RootBlock(), kind, side, 1234, value, &line); });
   }
 };
 
@@ -136,15 +135,14 @@ TEST_F(Variation, ReportsToTheInterfaceAndTheServer) {
   for (const Case& c : cases) {
     kibitz_level = c.kibitz;
     search_modes.post_enabled = c.post;
-    testing::internal::CaptureStdout();
-    PublishSearchInfo(c.kind, white, 9, 1234, 25, c.nodes, 0, c.text);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << c.name;
+    EXPECT_EQ(test_support::OutputOf([&] { PublishSearchInfo(c.kind, white, 9, 1234, 25, c.nodes, 0, c.text); }),
+              c.expected)
+        << c.name;
   }
   // The thinking line's score is the engine's own view, also when it plays Black.
   search_modes.post_enabled = 1;
-  testing::internal::CaptureStdout();
-  PublishSearchInfo(ReportIteration, black, 9, 1234, 25, 8000, 0, " e5");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\t 9     25    1234   8000  e5\n");
+  EXPECT_EQ(test_support::OutputOf([] { PublishSearchInfo(ReportIteration, black, 9, 1234, 25, 8000, 0, " e5"); }),
+            "\t 9     25    1234   8000  e5\n");
   kibitz_level = 0;
   search_modes.post_enabled = 0;
 }

@@ -9,6 +9,7 @@
 #include "notation/movetext.h"
 #include "support/engine_fixture.h"
 #include "support/shared_data.h"
+#include "support/captured_stdout.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ TEST_F(Search, PrintedVariationsAreLegal) {
     SCOPED_TRACE(records[i].fen);
     Color side = SetPosition(records[i].fen);
     verbosity_mask = MessageChanges | MessageVariation;
-    testing::internal::CaptureStdout();
-    SearchToDepth(side, 6);
-    std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = OutputOf([&] { SearchToDepth(side, 6); });
     verbosity_mask = 0;
 
     // Collect each variation: its first line carries depth, time and score columns.
