@@ -97,14 +97,20 @@ void ReadGameRecord(SearchBlock* block, const char* file_name, bool append) {
 
   ReadPgnItem(nullptr, PgnReadPlain);
   bool read_anything = false, moves_read = false;
+  // The tags as they stood at the game's first move: the next game's first tag line, which ends
+  // the reading, must not replace them.
+  GameTags game_tags_read{};
+  char result_read[sizeof game.game_result];
   for (;;) {
     if (!from_file) PrintDirect("read.%s(%d): ", SideName(game.side_to_move), game.current_move_number);
     const int kind = ReadPgnItem(source, PgnReadPlain);
     if (kind == PgnEndOfFile) break;
     read_anything = true;
     if (kind == PgnTagLine) {
-      if (moves_read) break;  // the next game's tags
-      continue;
+      if (!moves_read) continue;
+      game_tags = game_tags_read;
+      std::memcpy(game.game_result, result_read, sizeof result_read);
+      break;
     }
     if (IsResultToken(input.command_line)) break;
     const int move = PgnTokenToMove(block, input.command_line, 0, game.side_to_move);
@@ -116,6 +122,10 @@ void ReadGameRecord(SearchBlock* block, const char* file_name, bool append) {
       }
       PrintDirect("\nillegal move %s in line %d, the game is read up to it.\n", input.command_line, pgn_line_number);
       break;
+    }
+    if (!moves_read) {
+      game_tags_read = game_tags;
+      std::memcpy(result_read, game.game_result, sizeof result_read);
     }
     PlayReadMove(block, static_cast<MoveWord>(move), from_file);
     moves_read = true;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/input.h"
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "notation/emit.h"
@@ -75,7 +74,6 @@ void RunBenchmark() {
   EmitText(MessageAlways, "Total elapsed time: %.2f\n", total_time / 100.0);
 
   search_limits.exitcnt_limit = 99;
-  SwitchCommandSource(0);
   verbosity_mask = kept_mask;
   time_control.fixed_move_time = kept_fixed_time;
   search_limits.depth_limit = kept_depth;

@@ -32,6 +32,7 @@ struct GameSnapshot {
   int engine_moves_since_book;
   int32_t root_side;
   int32_t trojan_threat;
+  int32_t last_trojan_threat;
 };
 
 void TakeSnapshot(const SearchBlock* block, GameSnapshot& kept) {
@@ -46,6 +47,7 @@ void TakeSnapshot(const SearchBlock* block, GameSnapshot& kept) {
   kept.engine_moves_since_book = game.engine_moves_since_book;
   kept.root_side = iterate.root_side;
   kept.trojan_threat = trojan_threat;
+  kept.last_trojan_threat = last_trojan_threat;
 }
 
 void RestoreSnapshot(SearchBlock* block, const GameSnapshot& kept) {
@@ -60,6 +62,7 @@ void RestoreSnapshot(SearchBlock* block, const GameSnapshot& kept) {
   game.engine_moves_since_book = kept.engine_moves_since_book;
   iterate.root_side = kept.root_side;
   trojan_threat = kept.trojan_threat;
+  last_trojan_threat = kept.last_trojan_threat;
 }
 
 int ScoreFreshly(SearchBlock* block) {

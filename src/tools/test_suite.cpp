@@ -258,15 +258,15 @@ bool PrepareEpdTestPosition(SearchBlock* block, const char* line) {
   char fields[4][kWordRoom];
   int field_count = 0;
   while (field_count < 4 && TakeWord(&rest, fields[field_count], kWordRoom)) ++field_count;
+  if (field_count < 4 || !IsFenBoard(fields[0])) {
+    EmitText(MessageAlways, "Error position is no FEN board, input string follows\n%s\n", line);
+    return false;
+  }
   static EpdOperations ops;
   ops = EpdOperations{};
   SplitOperations(rest, ops);
   if (!ops.solutions) {
     EmitText(MessageAlways, "Error am/bm field missing, input string follows\n%s\n", line);
-    return false;
-  }
-  if (field_count < 4 || !IsFenBoard(fields[0])) {
-    EmitText(MessageAlways, "Error position is no FEN board, input string follows\n%s\n", line);
     return false;
   }
   if (ops.id[0]) WriteIdBanner(ops.id);
