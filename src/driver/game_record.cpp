@@ -224,7 +224,8 @@ void ListGameHistory() {
   const int half_moves = GameHalfMoveCount();
   for (int slot = 0; slot < half_moves; ++slot) {
     char word[16];
-    ReadGameHistorySlot(slot, word, sizeof word);
+    // A move number set past the moves recorded ("mn") leaves nothing more to show.
+    if (!ReadGameHistorySlot(slot, word, sizeof word)) break;
     if (slot % 2 == 0) PrintDirect("%3d", slot / 2 + 1);
     PrintDirect("  %-10s", word);
     if (slot % 2 == 1) PrintDirect("\n");

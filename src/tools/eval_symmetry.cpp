@@ -93,7 +93,8 @@ void RunEvalSymmetryTest(SearchBlock* block, const char* file_name) {
     if (char* newline = std::strchr(line, '\n')) *newline = 0;
     if (char* carriage_return = std::strchr(line, '\r')) *carriage_return = ' ';
     const int count = SplitLine(line, test_words, " ;");
-    if (count > 0 && std::strcmp(test_words[0], "end") == 0) break;
+    if (count == 0) continue;  // a blank line holds no position
+    if (std::strcmp(test_words[0], "end") == 0) break;
     const char* name = nullptr;
     for (int i = kFirstIdIndex; i + 1 < count && !name; ++i)
       if (std::strcmp(test_words[i], "id") == 0) name = test_words[i + 1];

@@ -281,7 +281,8 @@ bool PrepareEpdTestPosition(SearchBlock* block, const char* line) {
   char word[kWordRoom];
   for (const char* operands = ops.solutions; TakeWord(&operands, word, sizeof word);) {
     if (std::strcmp(word, "+") == 0 && move[0]) {
-      std::strcat(move, "+");
+      const size_t length = std::strlen(move);
+      if (length < sizeof move - 1) std::memcpy(move + length, "+", 2);
       continue;
     }
     if (move[0]) AddSolutionWord(block, move);

@@ -134,6 +134,7 @@ TEST_F(EvalSymmetry, NamesTheIdStopsAtEndAndReportsAMissingFile) {
   char path[] = "/tmp/morvik_evtest_XXXXXX";
   const int descriptor = mkstemp(path);
   const std::string text =
+      "\n"
       "4k3/8/8/8/4P3/8/8/4K3 w - - id pos12\n"   // the pawn on e4 scores apart
       "4k3/8/8/4p3/8/8/8/4K3 b - -\n"           // flipped it is the same position
       "end\n"
@@ -147,6 +148,7 @@ TEST_F(EvalSymmetry, NamesTheIdStopsAtEndAndReportsAMissingFile) {
   EXPECT_EQ(Count(output, "\nid=pos12  wtm=1  score="), 1) << output;
   EXPECT_EQ(Count(output, "wtm="), 2) << output;  // the second position shows the pawn on e4 when flipped
   EXPECT_EQ(output.find("after_end"), std::string::npos);
+  EXPECT_EQ(output.find("Illegal position"), std::string::npos);  // the blank line is no position
 
   const std::string missing = test_support::OutputOf([] { RunEvalSymmetryTest(RootBlock(), "/nonexistent/positions"); });
   EXPECT_EQ(missing, "file /nonexistent/positions does not exist.\n");

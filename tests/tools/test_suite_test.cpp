@@ -151,6 +151,11 @@ TEST_F(SuiteTest, EpdRecordsLikeTheirOperations) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists("x"));
+
+  // Check marks standing alone join the move before, as far as a word holds them.
+  std::string marks = "7k/8/6K1/8/8/8/8/R7 w - - bm Ra8";
+  for (int i = 0; i < 300; ++i) marks += " +";
+  test_support::OutputOf([&] { EXPECT_TRUE(PrepareEpdTestPosition(root, (marks + ";").c_str())); });
 }
 
 // The records of wac.epd whose best move is the only first move that mates within two moves.
