@@ -150,8 +150,8 @@ CommandResult RunTagsCommand(SearchBlock*) {
 }
 
 CommandResult RunTestCommand(SearchBlock* block) {
-  const int count = SplitForFileName("\t ;=");
   if (SearchIsBusy()) return CommandNotNow;
+  const int count = SplitForFileName("\t ;=");
   if (count < 0) return CommandDone;
   if (count < 2) {
     PrintDirect("usage:  test <filename> [exitcnt]\n");

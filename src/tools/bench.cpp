@@ -7,10 +7,9 @@
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "notation/emit.h"
-#include "search/hash.h"
 #include "search/iterate.h"
-#include "search/search.h"
 #include "search/time.h"
+#include "tools/tool_search.h"
 
 namespace {
 
@@ -56,12 +55,7 @@ void RunBenchmark() {
     }
     ParseFen(root, count, fields, 0);
     search_limits.depth_limit = position.depth;
-    EmptyHashTables();
-    prior_pv.path_iteration = 0;
-    root->ply_state[1] = root->ply_state[0];
-    driver.searching_own_move = 1;
-    RunIterations(game.side_to_move, 1, 0);
-    driver.searching_own_move = 0;
+    SearchPositionForTool(root);
     total_nodes += root->node_count;
     total_time += thinking_ended_at - thinking_started_at;
     PrintDirect(".");

@@ -15,10 +15,9 @@
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/movetext.h"
-#include "search/hash.h"
 #include "search/iterate.h"
-#include "search/search.h"
 #include "search/time.h"
+#include "tools/tool_search.h"
 #include "tools/tools.h"
 
 namespace {
@@ -105,12 +104,7 @@ void AddSolutionWord(SearchBlock* block, const char* word) {
 
 // One ordinary search of the position, judged against the solution list.
 void SearchAndJudge(SearchBlock* block, SuiteTotals& totals) {
-  EmptyHashTables();
-  prior_pv.path_iteration = 0;
-  block->ply_state[1] = block->ply_state[0];
-  driver.searching_own_move = 1;
-  RunIterations(game.side_to_move, 1, 0);
-  driver.searching_own_move = 0;
+  SearchPositionForTool(block);
   totals.nodes += block->node_count;
   totals.depth_sum += static_cast<float>(iterate.iteration);
   totals.time += move_budget.search_checked_at - move_budget.search_started_at;
