@@ -6,8 +6,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "driver/draws.h"
@@ -22,6 +20,7 @@
 #include "support/captured_stdout.h"
 #include "search/time.h"
 #include "support/fen_setup.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -56,13 +55,8 @@ class GameRecord : public testing::Test {
       ExecuteCommand(RootBlock());
     });
   }
-  static void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
-  static std::string Read(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
+  static void Write(const std::string& name, const std::string& text) { test_support::WriteText(name, text); }
+  static std::string Read(const std::string& name) { return test_support::ReadText(name); }
   // The game history's slots in use, blank-separated.
   static std::string Slots() {
     std::string slots;

@@ -14,32 +14,16 @@
 #include <vector>
 
 #include "engine_process.h"
-#include "support/pgn_extract.h"
+#include "support/command_output.h"
+#include "support/epd_oracles.h"
 #include "support/shared_data.h"
+#include "support/text_files.h"
 
 namespace {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
-
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-std::string FourFields(const std::string& fen) {
-  std::istringstream words(fen);
-  std::string word, fields;
-  for (int i = 0; i < 4 && words >> word; ++i) fields += (i ? " " : "") + word;
-  return fields;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using test_support::FourFields;
+using test_support::ReadText;
 
 struct SavedGame {
   std::string pgn;       // what "savegame out.pgn" wrote
@@ -67,7 +51,7 @@ SavedGame SaveGameAfter(const std::vector<std::string>& lines, const Files& file
 
 // pgn-extract reads the file without a diagnostic and ends the game in the given position.
 void ExpectPgnExtractAgrees(const std::string& program, const std::string& file, const std::string& position) {
-  const std::string quoted = test_support::ShellQuoted(file);
+  const std::string quoted = test_support::Quoted(file);
   std::istringstream diagnostics(test_support::CommandText(program + " -F --nofauxep " + quoted + " 2>&1 >/dev/null"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(diagnostics, line);) lines.push_back(line);
@@ -100,7 +84,8 @@ class GameFiles : public testing::Test {
 
 TEST_F(GameFiles, ReadAndSavegameRoundTripThroughPgnExtract) {
   REQUIRE_SHARED_DATA();
-  REQUIRE_PGN_EXTRACT(program);
+  const std::string program = test_support::PgnExtract();
+  if (program.empty()) GTEST_SKIP() << "pgn-extract is not installed (.ci/install-deps installs it)";
   const std::string data = MORVIK_DATA_DIR;
   struct Case {
     const char* name;
@@ -161,7 +146,7 @@ TEST_F(GameFiles, SuitesRefuseShellFileAndSuiteLinesAndJudgeTheRest) {
   EXPECT_NE(output.find("ERROR: \"!\" is not allowed in a test file\n"), std::string::npos) << output;
   EXPECT_NE(output.find("ERROR: \"test\" is not allowed in a test file\n"), std::string::npos);
   EXPECT_NE(output.find("Error position is no FEN board, input string follows\n!touch x bm e4\n"), std::string::npos);
-  EXPECT_EQ(Count(output, "number right......................           1\n"), 2) << output;
+  EXPECT_EQ(test_support::CountOf(output, "number right......................           1\n"), 2) << output;
   EXPECT_FALSE(std::filesystem::exists(engine.Directory() + "/pwned"));
   EXPECT_FALSE(std::filesystem::exists(engine.Directory() + "/x"));
 }
@@ -176,7 +161,7 @@ TEST_F(GameFiles, AnInputFileRunsBothOfItsTests) {
   engine.WriteFile("run.cmd", "sd 3\ntest a.epd 2\n" + padding + "test b.epd\nquit\n");
   engine.Send("input run.cmd");
   EXPECT_EQ(engine.Finish(), 0);
-  EXPECT_EQ(Count(engine.Output(), "test results summary:"), 2) << engine.Output();
+  EXPECT_EQ(test_support::CountOf(engine.Output(), "test results summary:"), 2) << engine.Output();
 }
 
 TEST_F(GameFiles, LogOffInAnInterfaceSessionLeavesNoFilesAndTakeBacksWork) {

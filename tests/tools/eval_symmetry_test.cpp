@@ -22,6 +22,7 @@
 #include "support/eval_setup.h"
 #include "support/fen_setup.h"
 #include "support/shared_data.h"
+#include "support/text_files.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ std::vector<std::string> FieldsOf(const std::string& text) {
   std::vector<std::string> fields;
   for (std::string word; fields.size() < 4 && words >> word;) fields.push_back(word);
   return fields;
-}
-
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 // The FEN mirrored between the a- and h-file.
@@ -145,8 +140,8 @@ TEST_F(EvalSymmetry, NamesTheIdStopsAtEndAndReportsAMissingFile) {
   std::remove(path);
   EXPECT_NE(output.find("FEN = 4k3/8/8/8/4P3/8/8/4K3 w - - id pos12\n"), std::string::npos) << output;
   EXPECT_NE(output.find("+---+"), std::string::npos);
-  EXPECT_EQ(Count(output, "\nid=pos12  wtm=1  score="), 1) << output;
-  EXPECT_EQ(Count(output, "wtm="), 2) << output;  // the second position shows the pawn on e4 when flipped
+  EXPECT_EQ(test_support::CountOf(output, "\nid=pos12  wtm=1  score="), 1) << output;
+  EXPECT_EQ(test_support::CountOf(output, "wtm="), 2) << output;  // the second position shows the pawn on e4 when flipped
   EXPECT_EQ(output.find("after_end"), std::string::npos);
   EXPECT_EQ(output.find("Illegal position"), std::string::npos);  // the blank line is no position
 

@@ -19,7 +19,8 @@
 #include "notation/movetext.h"
 #include "support/captured_stdout.h"
 #include "support/fen_setup.h"
-#include "support/pgn_extract.h"
+#include "support/command_output.h"
+#include "support/epd_oracles.h"
 #include "support/shared_data.h"
 
 namespace {
@@ -61,14 +62,6 @@ std::vector<Item> ItemsOf(const std::string& text, std::vector<int> modes, std::
   std::fclose(stream);
   if (output) *output = printed;
   return items;
-}
-
-// Words of text joined by single blanks.
-std::string SingleBlanks(const std::string& text) {
-  std::istringstream words(text);
-  std::string word, joined;
-  while (words >> word) joined += (joined.empty() ? "" : " ") + word;
-  return joined;
 }
 
 class PgnReader : public testing::Test {
@@ -158,8 +151,8 @@ TEST_F(PgnReader, FenTagSetsThePositionAndYieldsNoItem) {
       {1, "[Event \"E\"]", 0}, {1, "[SetUp \"1\"]", 0}, {0, "Kd7", 0}, {0, "e4", 0}};
   EXPECT_EQ(items, expected);
   EXPECT_EQ(game.side_to_move, black);
-  EXPECT_EQ(SingleBlanks(PositionText()), "4k3/8/8/8/8/8/4P3/4K3 b - -");
-  EXPECT_EQ(SingleBlanks(game.initial_fen), "4k3/8/8/8/8/8/4P3/4K3 b - -");
+  EXPECT_EQ(test_support::FourFields(PositionText()), "4k3/8/8/8/8/8/4P3/4K3 b - -");
+  EXPECT_EQ(test_support::FourFields(game.initial_fen), "4k3/8/8/8/8/8/4P3/4K3 b - -");
 }
 
 TEST_F(PgnReader, CommentOpenFor100LinesIsReportedAndReadingGoesOn) {
@@ -240,7 +233,7 @@ struct GameRecord {
 // The four FEN fields of each position of each game, as pgn-extract lists them.
 std::vector<GameRecord> PgnExtractPositions(const std::string& program, const std::string& path) {
   const std::string text =
-      test_support::CommandText(program + " -s --nofauxep -Wepd " + test_support::ShellQuoted(path) + " 2>/dev/null");
+      test_support::CommandText(program + " -s --nofauxep -Wepd " + test_support::Quoted(path) + " 2>/dev/null");
   std::vector<GameRecord> games(1);
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -256,7 +249,7 @@ std::vector<GameRecord> PgnExtractPositions(const std::string& program, const st
   return games;
 }
 
-std::string FourFields() { return SingleBlanks(PositionText()); }
+std::string PositionFields() { return test_support::FourFields(PositionText()); }
 
 // The tag name and value of a tag line, read here without the reader.
 bool SplitTagLine(const std::string& line, std::string* name, std::string* value) {
@@ -317,7 +310,7 @@ void CompareCollection(const std::string& program, const char* file_name, int ex
         game.initial_fen[0] = 0;
         LoadStartPosition(root);
         read.emplace_back();
-        read.back().positions.push_back(FourFields());
+        read.back().positions.push_back(PositionFields());
         moves_seen = false;
       }
       std::string name, value;
@@ -337,7 +330,7 @@ void CompareCollection(const std::string& program, const char* file_name, int ex
     root->ply_state[1] = root->ply_state[0];
     ApplyGameMove(root, static_cast<MoveWord>(move), game.side_to_move);
     game.side_to_move ^= 1;
-    std::string fields = FourFields();
+    std::string fields = PositionFields();
     const size_t game_index = read.size() - 1, ply = read.back().positions.size();
     if (game_index < oracle.size() && ply < oracle[game_index].positions.size()) {
       const std::string& expected = oracle[game_index].positions[ply];
@@ -360,7 +353,8 @@ void CompareCollection(const std::string& program, const char* file_name, int ex
 
 TEST_F(PgnReader, CollectionsMatchPgnExtract) {
   REQUIRE_SHARED_DATA();
-  REQUIRE_PGN_EXTRACT(program);
+  const std::string program = test_support::PgnExtract();
+  if (program.empty()) GTEST_SKIP() << "pgn-extract is not installed (.ci/install-deps installs it)";
   verbosity_mask = 0;
   CompareCollection(program, "capablanca.pgn", 1);
   CompareCollection(program, "london1851.pgn", 0);

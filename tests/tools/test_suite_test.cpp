@@ -19,24 +19,13 @@
 #include "support/board_fixture.h"
 #include "support/captured_stdout.h"
 #include "support/engine_fixture.h"
+#include "support/epd_oracles.h"
 #include "support/mate_oracle.h"
 #include "support/shared_data.h"
+#include "support/text_files.h"
 #include "tools/tools.h"
 
 namespace {
-
-std::vector<std::string> LinesOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
-  return lines;
-}
-
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 // A summary line's number, -1 when the line is missing.
 long SummaryValue(const std::string& output, const std::string& label) {
@@ -93,7 +82,7 @@ TEST_F(SuiteTest, EveryBestMoveOfTheSharedSuitesIsItsSolution) {
   SearchBlock* root = RootBlock();
   int records = 0;
   for (const char* suite : {"wac.epd", "bratko-kopec.epd"}) {
-    for (std::string line : LinesOf(std::string(MORVIK_DATA_DIR) + "/epd/" + suite)) {
+    for (std::string line : test_support::ReadLines(std::string(MORVIK_DATA_DIR) + "/epd/" + suite)) {
       line = line.c_str();  // the NUL before the newline ends the record
       if (line.find_first_not_of(" \r") == std::string::npos) continue;
       SCOPED_TRACE(line);
@@ -162,7 +151,7 @@ TEST_F(SuiteTest, EpdRecordsLikeTheirOperations) {
 std::vector<std::string> OnlyMatesInTwo() {
   SearchBlock* root = RootBlock();
   std::vector<std::string> picked;
-  for (std::string line : LinesOf(std::string(MORVIK_DATA_DIR) + "/epd/wac.epd")) {
+  for (std::string line : test_support::ReadLines(std::string(MORVIK_DATA_DIR) + "/epd/wac.epd")) {
     const Color side = test_support::LoadFen(root, line);
     std::vector<std::string> best = ExpectedSolutionWords(line);
     if (best.size() != 1) continue;
@@ -193,8 +182,8 @@ TEST_F(SuiteTest, MatesInTwoAreJudgedRightAndAsMovesToAvoidWrong) {
   const int n = static_cast<int>(picked.size());
 
   const std::string best = Run("best.epd");
-  EXPECT_EQ(Count(best, "solution correct"), n) << best;
-  EXPECT_EQ(Count(best, "solution incorrect"), 0);
+  EXPECT_EQ(test_support::CountOf(best, "solution correct"), n) << best;
+  EXPECT_EQ(test_support::CountOf(best, "solution incorrect"), 0);
   EXPECT_NE(best.find("solution correct (" + std::to_string(n) + "/" + std::to_string(n) + ")"), std::string::npos);
   EXPECT_EQ(SummaryValue(best, "total positions searched"), n);
   EXPECT_EQ(SummaryValue(best, "number right"), n);
@@ -203,8 +192,8 @@ TEST_F(SuiteTest, MatesInTwoAreJudgedRightAndAsMovesToAvoidWrong) {
   EXPECT_GT(SummaryValue(best, "total nodes searched"), 0);
 
   const std::string avoid = Run("avoid.epd");
-  EXPECT_EQ(Count(avoid, "solution incorrect"), n) << avoid;
-  EXPECT_EQ(Count(avoid, "solution correct"), 0);
+  EXPECT_EQ(test_support::CountOf(avoid, "solution incorrect"), n) << avoid;
+  EXPECT_EQ(test_support::CountOf(avoid, "solution correct"), 0);
   EXPECT_EQ(SummaryValue(avoid, "number right"), 0);
   EXPECT_EQ(SummaryValue(avoid, "number wrong"), n);
   EXPECT_EQ(SummaryValue(avoid, "percentage wrong"), 100);
@@ -249,7 +238,7 @@ TEST_F(SuiteTest, OwnFormatMarksTitlesAndRefusedLines) {
     at = output.find(std::string("----------------------> solution ") + verdict + ".\n", at);
     EXPECT_NE(at, std::string::npos) << verdict;
   }
-  EXPECT_EQ(Count(output, "+---+---+---+---+---+---+---+---+\n"), 3 * 9);  // Ng5 and both Nf3 drew the board
+  EXPECT_EQ(test_support::CountOf(output, "+---+---+---+---+---+---+---+---+\n"), 3 * 9);  // Ng5 and both Nf3 drew the board
   EXPECT_EQ(SummaryValue(output, "total positions searched"), 5);
   EXPECT_EQ(SummaryValue(output, "percentage right"), 60);
   EXPECT_EQ(SummaryValue(output, "percentage wrong"), 40);
@@ -266,7 +255,7 @@ TEST_F(SuiteTest, SummaryOnlyWhenSomethingWasJudgedAndSolutionsBeyondTheList) {
   Write("many.txt", many + "\n");
   const std::string output = Run("many.txt");
   EXPECT_EQ(solution_count, kMaxSolutionMoves);
-  EXPECT_EQ(Count(output, "ERROR: solution Ra8 left out, a position takes at most 64\n"), 2);
+  EXPECT_EQ(test_support::CountOf(output, "ERROR: solution Ra8 left out, a position takes at most 64\n"), 2);
 }
 
 TEST_F(SuiteTest, TestCommandPutsTheExitCountBackAlsoForAMissingFile) {
