@@ -1,0 +1,5 @@
+#include "tablebases/index/indexer.h"
+
+const TableIndexing* FindTableIndexing(const char*) { return nullptr; }
+
+void BuildIndexSupportTables() {}
