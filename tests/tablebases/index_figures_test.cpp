@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/tb_index_lists.h"
+#include "support/tb_index_reference.h"
 #include "tablebases/index/index_tables.h"
 #include "tablebases/index/indexer.h"
 
@@ -14,12 +16,12 @@ using test_support::SquareOfText;
 
 namespace {
 
-class IndexSupportTables : public ::testing::Test {
+class IndexFigures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { BuildIndexSupportTables(); }
 };
 
-TEST_F(IndexSupportTables, SquareCountsMatchTheTellingValues) {
+TEST_F(IndexFigures, SquareCountsMatchTheTellingValues) {
   struct Row {
     int type;
     const char* king;
@@ -36,7 +38,7 @@ TEST_F(IndexSupportTables, SquareCountsMatchTheTellingValues) {
     EXPECT_EQ(SquareCounts[0][king], king < 8 || king >= 56 ? 48 : 47) << king;
 }
 
-TEST_F(IndexSupportTables, KingPairsAreNumberedAsPublished) {
+TEST_F(IndexFigures, KingPairsAreNumberedAsPublished) {
   struct Row {
     int kind;
     const char* king_to_move;
@@ -77,7 +79,7 @@ int64_t TotalOf(int kind, const std::string& types) {
   return table[PairCount(kind)];
 }
 
-TEST_F(IndexSupportTables, OffsetsTotalsMatchThePublishedTotals) {
+TEST_F(IndexFigures, OffsetsTotalsMatchThePublishedTotals) {
   const TotalRow rows[] = {
       // one lead man
       {kPawnKind, "0", 84012}, {kPawnKind, "1", 81664}, {kPawnKind, "2", 102748}, {kPawnKind, "3", 106500},
@@ -114,7 +116,7 @@ TEST_F(IndexSupportTables, OffsetsTotalsMatchThePublishedTotals) {
   for (const TotalRow& r : rows) EXPECT_EQ(TotalOf(r.kind, r.types), r.total) << r.kind << " " << r.types;
 }
 
-TEST_F(IndexSupportTables, OnlyTheListedOffsetsTablesAreBuilt) {
+TEST_F(IndexFigures, OnlyTheListedOffsetsTablesAreBuilt) {
   int built[2] = {0, 0};
   for (int kind = 0; kind < 2; kind++)
     for (int a = 0; a < kEnumerationTypes; a++) {
@@ -132,7 +134,7 @@ TEST_F(IndexSupportTables, OnlyTheListedOffsetsTablesAreBuilt) {
   EXPECT_EQ(kIndexSupportTableBytes, 506400);
 }
 
-TEST_F(IndexSupportTables, OffsetsEntriesOfTheWorkedIndices) {
+TEST_F(IndexFigures, OffsetsEntriesOfTheWorkedIndices) {
   EXPECT_EQ(KingPairOffsets(kPawnKind, 1)[229], 10484);
   EXPECT_EQ(PiecePairOffsets(kPawnlessKind, 3, 2)[202], 674024);
   EXPECT_EQ(PiecePairOffsets(kPawnKind, 1, 1)[615], 615295);
@@ -161,8 +163,21 @@ uint64_t IndexOf(const WorkedIndex& w) {
   return indexer(PieceListOf(w.first), PieceListOf(w.second), ep, w.flip);
 }
 
-TEST_F(IndexSupportTables, WorkedIndicesOfTablesOneToTwoHundred) {
-  const WorkedIndex rows[] = {
+// The indexer of the side and the test reference both give the published index.
+void ExpectWorkedIndices(const std::vector<WorkedIndex>& rows) {
+  namespace ref = test_support::tb_ref;
+  for (const WorkedIndex& w : rows) {
+    EXPECT_EQ(IndexOf(w), w.index) << w.table << " side " << w.side << ": " << w.first << " / " << w.second
+                                   << " ep " << w.enpassant << " flip " << w.flip;
+    const ref::Table table = ref::TableOf(ref::TableNumber(w.table));
+    const int ep = w.enpassant[0] == '-' ? ref::kNone : SquareOfText(w.enpassant);
+    const ref::Position p = ref::PositionOfLists(table.m, PieceListOf(w.first), PieceListOf(w.second), ep);
+    EXPECT_EQ(table.Index(w.side, p, w.flip), w.index) << "reference: " << w.table << " side " << w.side;
+  }
+}
+
+TEST_F(IndexFigures, WorkedIndicesOfTablesOneToTwoHundred) {
+  ExpectWorkedIndices({
       {"kpk", 0, "Ke1 Pe2", "Ke8", "-", 0, 10487},
       {"kpk", 0, "Ke8 Pe7", "Ke1", "-", 1, 10487},  // colours reversed, board turned
       {"kpk", 1, "Ke1 Pe2", "Ke8", "-", 0, 10854},
@@ -171,22 +186,89 @@ TEST_F(IndexSupportTables, WorkedIndicesOfTablesOneToTwoHundred) {
       {"kqkr", 0, "Ka1 Qd1", "Kh8 Rh1", "-", 0, 107853},
       {"kpkp", 0, "Ke1 Pd5", "Ke8 Pe5", "e6", 0, 3841417},
       {"kpkp", 1, "Ke1 Pd4", "Ke8 Pe4", "d3", 0, 3862732},
-  };
-  for (const WorkedIndex& w : rows) EXPECT_EQ(IndexOf(w), w.index) << w.table << " side " << w.side;
+      {"kppkp", 1, "Ke1 Pa2 Ph2", "Ke8 Pc7", "-", 0, 11338630},
+      {"knnknn", 0, "Ke1 Nb1 Ng1", "Ke8 Nb8 Ng8", "-", 0, 564277707},
+      {"kbbnk", 1, "Ke1 Bc1 Bf1 Ng1", "Ke8", "-", 0, 23024934},
+  });
 }
 
-TEST(IndexEntryCounts, PublishedCountsOfThreeAndFourMen) {
-  struct Row {
-    const char* table;
-    uint64_t count[2];
-  } rows[] = {
-      {"kpk", {81664, 84012}}, {"knk", {26282, 28644}}, {"krk", {27030, 28644}}, {"kqk", {25629, 28644}},
+TEST_F(IndexFigures, WorkedIndicesOfThreeAgainstThreeWithPawns) {
+  ExpectWorkedIndices({
+      {"kppkpp", 0, "Kc3 Pe4 Pf2", "Kg7 Pa6 Ph5", "-", 0, 637012949},
+      {"kppkpp", 0, "Kf3 Pd4 Pc2", "Kb7 Ph6 Pa5", "-", 0, 637012949},  // mirrored left to right
+      {"kppkpp", 1, "Kc3 Pe4 Pf2", "Kg7 Pa6 Ph5", "-", 0, 344330815},  // the twin
+      {"knpkpp", 1, "Kd2 Nf3 Pg2", "Kb6 Pa5 Pc5", "-", 0, 1514876467},
+      {"knpkpp", 1, "Kd7 Nf6 Pg7", "Kb3 Pa4 Pc4", "-", 1, 1514876467},  // turned, flip 1
+      {"krpkbn", 0, "Kb2 Rd4 Pg5", "Kf7 Bc8 Ne6", "-", 0, 3167944932},
+      {"kbpknn", 1, "Kc2 Bf1 Pb4", "Kg6 Nd5 Nh3", "-", 0, 5405139508},
+      {"kppkpp", 0, "Kc1 Pe5 Pa2", "Kg8 Pd5 Ph6", "d6", 0, 1874534960},
+      {"kppkpp", 0, "Kc1 Pe5 Pa2", "Kg8 Pd5 Ph6", "-", 0, 185133212},
+      {"kppkpp", 0, "Kb1 Pc5 Pe5", "Kg8 Pd5 Ph6", "d6", 0, 1872999026},  // two capturers
+      {"knpkpp", 1, "Kg1 Nb1 Pe4", "Kc7 Pd4 Pa6", "e3", 0, 4954850528},
+  });
+}
+
+TEST_F(IndexFigures, WorkedIndicesOfFourAgainstTwoWithoutPawns) {
+  ExpectWorkedIndices({
+      {"knnnkn", 0, "Ka1 Nb1 Nd1 Ne1", "Kc1 Nf1", "-", 0, 0},
+      {"knnnkn", 0, "Ka1 Ne1 Nb1 Nd1", "Kc1 Nf1", "-", 0, 0},
+      {"knnnkn", 1, "Kc1 Nd1 Ne1 Nf1", "Ka1 Nb1", "-", 0, 0},
+      {"knnnkn", 0, "Kd4 Ne8 Nf8 Ng8", "Kh8 Nd8", "-", 0, 795687392},
+      {"knnnkn", 0, "Ke5 Nd1 Nc1 Nb1", "Ka1 Ne1", "-", 0, 795687392},
+      {"kbnnkn", 0, "Kd4 Be8 Nf8 Ng8", "Kh8 Nd8", "-", 0, 2560971345},
+      {"krbnkn", 0, "Kd4 Rf8 Bg8 Ne8", "Kh8 Nd8", "-", 0, 5356454121},
+      {"krbnkn", 1, "Kh8 Rf8 Be8 Nd8", "Kd4 Ng8", "-", 0, 5675335079},
+      {"knnnkn", 0, "Kb2 Na4 Nc6 Nh1", "Kf6 Ng3", "-", 0, 393666723},  // both kings on the diagonal
+      {"knnnkn", 0, "Kb2 Nd1 Nf3 Na8", "Kf6 Nc7", "-", 0, 394224830},  // and its reflection
+      {"knnnkn", 0, "Kb2 Na4 Nc6 Nh1", "Kf5 Ng3", "-", 0, 388707596},
+      {"knnnkn", 0, "Kb2 Nd1 Nf3 Na8", "Ke6 Nc7", "-", 0, 388707596},
+      {"knnnkn", 0, "Kb2 Nd1 Nf3 Na8", "Ke6 Nc7", "e3", 1, 388707596},  // square and flip unread
+  });
+}
+
+TEST_F(IndexFigures, WorkedIndicesOfFourAgainstTwoWithPawns) {
+  ExpectWorkedIndices({
+      {"kpppkp", 0, "Ka1 Pa2 Pb2 Pc2", "Kc1 Pd2", "-", 0, 0},
+      {"kpppkp", 0, "Ka1 Pc2 Pa2 Pb2", "Kc1 Pd2", "-", 0, 0},
+      {"kpppkp", 1, "Kc8 Pa2 Pb2 Pc2", "Ka8 Pa7", "-", 0, 0},
+      {"krbnkp", 0, "Kd8 Rf8 Bg8 Ne8", "Kh8 Ph7", "-", 0, 17036639903},
+      {"krbnkp", 1, "Kh1 Rh8 Bg8 Nf8", "Kd1 Ph2", "-", 0, 17634524159},
+      {"kbnnkp", 0, "Kd8 Be8 Ng8 Nf8", "Kh8 Ph7", "-", 0, 8146120415},
+      {"kpppkr", 1, "Kh8 Ph7 Pg7 Pf7", "Kd8 Rc8", "-", 0, 1827875871},
+      {"kpppkr", 1, "Kh8 Ph7 Pg7 Pf7", "Kd8 Rf8", "-", 0, 1827910463},  // White in check: never asked
+      {"kpppkp", 0, "Kd8 Pf5 Ph7 Pf7", "Kh8 Pg5", "g6", 0, 1196695342},
+      {"kpppkp", 1, "Kh8 Ph4 Ph7 Pg7", "Kd8 Pg4", "h3", 0, 1348100423},
+      {"kpppkp", 0, "Ka1 Pc5 Pe5 Pa2", "Kh8 Pd5", "d6", 0, 1173562635},  // two capturers
+      {"kpppkp", 0, "Ka1 Pc5 Pa2 Pb2", "Kh8 Pd5", "d6", 0, 1173558085},
+      {"kpppkp", 0, "Ka1 Pe5 Pa2 Pb2", "Kh8 Pd5", "d6", 0, 1173558079},
+      {"kpppkp", 0, "Kh1 Pf5 Pd5 Ph2", "Ka8 Pe5", "e6", 0, 1173562635},  // mirrored
+      {"kpppkp", 0, "Ka8 Pc4 Pe4 Pa7", "Kh1 Pd4", "d3", 1, 1173562635},  // turned, flip 1
+  });
+}
+
+// ---- entry counts
+struct CountRow {
+  const char* table;
+  uint64_t count[2];
+};
+
+void ExpectEntryCounts(const std::vector<CountRow>& rows) {
+  for (const CountRow& r : rows)
+    for (int side = 0; side < 2; side++)
+      EXPECT_EQ(IndexingOf(r.table).entry_count[side], r.count[side]) << r.table << " side " << side;
+}
+
+TEST(IndexEntryCounts, PublishedCountsOfTablesOneToTwoHundred) {
+  ExpectEntryCounts({
+      {"kpk", {81664, 84012}},
+      {"knk", {26282, 28644}},
+      {"krk", {27030, 28644}},
+      {"kqk", {25629, 28644}},
       {"kpkp", {3863492, 3863492}},
-  };
-  for (const Row& r : rows) {
-    EXPECT_EQ(IndexingOf(r.table).entry_count[0], r.count[0]) << r.table;
-    EXPECT_EQ(IndexingOf(r.table).entry_count[1], r.count[1]) << r.table;
-  }
+      {"kppkp", {84219361, 89391280}},
+      {"kbnkbn", {5489194800, 5489194800}},
+      {"krbknp", {17652988800, 16455976740}},
+  });
 }
 
 TEST(IndexEntryCounts, UnknownNamesHaveNoIndexers) {

@@ -25,3 +25,8 @@ constexpr auto MakeIndexingRange() {
 }
 
 extern const TableIndexingRange kThreeFourMenIndexing;  // tables 1-35
+extern const TableIndexingRange kFiveMenIndexing;  // tables 36-145
+extern const TableIndexingRange kSixMenPawnlessIndexing;  // tables 146-200: 3+3 without pawns
+extern const TableIndexingRange kThreeAgainstThreeIndexing;  // tables 201-265: 3+3 with pawns
+extern const TableIndexingRange kFourAgainstTwoPawnlessIndexing;  // tables 266-345: 4+2 without pawns
+extern const TableIndexingRange kFourAgainstTwoPawnsIndexing;  // tables 346-440: 4+2 with pawns

@@ -6,7 +6,10 @@
 
 namespace {
 
-const TableIndexingRange* const kBuiltRanges[] = {&kThreeFourMenIndexing};
+const TableIndexingRange* const kBuiltRanges[] = {
+    &kThreeFourMenIndexing,      &kFiveMenIndexing,           &kSixMenPawnlessIndexing,
+    &kThreeAgainstThreeIndexing, &kFourAgainstTwoPawnlessIndexing, &kFourAgainstTwoPawnsIndexing,
+};
 
 }  // namespace
 
