@@ -380,11 +380,18 @@ inline void GeneralPassant(Layout& lay) {
   const int s = lay.side, n = 1 - s;
   Range& r = lay.passant;
   r.passant = true;
+  if (m.men[s][kPawn] > 1 && m.men[n][kPawn] > 1) {
+    // Other pawns on both sides: no table of 1-200 has them and the rule gives them no range.
+    lay.has_passant = false;
+    return;
+  }
   r.lead = GroupsMoreMenFirst(m, s, kKnight);
   int others = -1;
-  if (m.men[s][kPawn] > 1) others = 0, r.place.push_back(OtherPawns(kMoverOtherPawns, s, m.men[s][kPawn] - 1, kSkipFixed));
+  if (m.men[s][kPawn] > 1) {
+    others = 0;
+    r.place.push_back(OtherPawns(kMoverOtherPawns, s, m.men[s][kPawn] - 1, kSkipFixed));
+  }
   if (m.men[n][kPawn] > 1) {
-    if (others == 0) throw std::logic_error("other pawns on both sides");
     others = 0;
     r.place.push_back(OtherPawns(kWaitingOtherPawns, n, m.men[n][kPawn] - 1, kSkipFixed));
   }
