@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@ struct TableRun {
   const char* label;
   int first, last;
 };
+
+void PrintTo(const TableRun& r, std::ostream* os) { *os << "tables " << r.first << "-" << r.last; }
 
 std::string RunName(const ::testing::TestParamInfo<TableRun>& info) { return info.param.label; }
 
