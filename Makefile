@@ -3,8 +3,16 @@ BUILD      ?= build
 SAN_BUILD  ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
+SAN_CONFIGURE = cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=address,undefined
+# The command-sequence fuzzer: `make fuzz` runs for FUZZ_SECONDS with a random seed (or FUZZ_SEED),
+# `make fuzz-ci` the same fixed sequences every time (about two minutes).
+FUZZ_SECONDS  ?= 600
+FUZZ_SEED     ?=
+FUZZ_JOBS     ?= $(JOBS)
+FUZZ_CI_COUNT ?= 300
+FUZZ = python3 tests/fuzz/fuzz.py --engine $(SAN_BUILD)/morvik --jobs $(FUZZ_JOBS) --findings $(SAN_BUILD)/fuzz-findings
 
-.PHONY: all build run test bench bench-smp sanitize-test tsan-test clean
+.PHONY: all build run test bench bench-smp sanitize-test tsan-test fuzz-engine fuzz fuzz-ci clean
 
 all: build
 
@@ -30,7 +38,7 @@ bench-smp: build
 
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test:
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=address,undefined
+	$(SAN_CONFIGURE)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -LE e2e
 
@@ -39,6 +47,17 @@ tsan-test:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target search_tests
 	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L search
+
+# Random command sequences against the sanitizer build of the engine (see tests/fuzz/fuzz.py).
+fuzz-engine:
+	$(SAN_CONFIGURE)
+	cmake --build $(SAN_BUILD) -j $(JOBS) --target morvik
+
+fuzz: fuzz-engine
+	$(FUZZ) --seconds $(FUZZ_SECONDS) $(if $(FUZZ_SEED),--seed $(FUZZ_SEED))
+
+fuzz-ci: fuzz-engine
+	$(FUZZ) --seed 1 --seed 2 --seed 3 --count $(FUZZ_CI_COUNT) --seconds 300 --shrink-seconds 120
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
