@@ -4,15 +4,23 @@ SAN_BUILD  ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 SAN_CONFIGURE = cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=address,undefined
-# The command-sequence fuzzer: `make fuzz` runs for FUZZ_SECONDS with a random seed (or FUZZ_SEED),
-# `make fuzz-ci` the same fixed sequences every time (about two minutes).
-FUZZ_SECONDS  ?= 600
-FUZZ_SEED     ?=
-FUZZ_JOBS     ?= $(JOBS)
-FUZZ_CI_COUNT ?= 300
+# Fuzzing (tests/fuzz/): `make fuzz` runs the command-sequence fuzzer for FUZZ_SECONDS with a
+# random seed (or FUZZ_SEED), `make fuzz-targets` the libFuzzer targets for FUZZ_TARGET_SECONDS
+# each, `make fuzz-ci` both on fixed seeds and counts (about two minutes).
+FUZZ_SECONDS        ?= 600
+FUZZ_SEED           ?=
+FUZZ_JOBS           ?= $(JOBS)
+FUZZ_TARGET_SECONDS ?= 60
+FUZZ_CI_COUNT       ?= 250
+FUZZ_CI_FEN_RUNS    ?= 20000
+FUZZ_CI_MOVE_RUNS   ?= 400000
+LIBFUZZER_BUILD     ?= build-libfuzzer
+DATA_DIR            ?= ../shared/data
 FUZZ = python3 tests/fuzz/fuzz.py --engine $(SAN_BUILD)/morvik --jobs $(FUZZ_JOBS) --findings $(SAN_BUILD)/fuzz-findings
+FUZZ_TARGETS = bash tests/fuzz/targets/run.sh $(LIBFUZZER_BUILD) $(DATA_DIR)
 
-.PHONY: all build run test bench bench-smp sanitize-test tsan-test fuzz-engine fuzz fuzz-ci clean
+.PHONY: all build run test bench bench-smp sanitize-test tsan-test fuzz-engine fuzz fuzz-targets-build \
+        fuzz-targets fuzz-ci clean
 
 all: build
 
@@ -56,8 +64,20 @@ fuzz-engine:
 fuzz: fuzz-engine
 	$(FUZZ) --seconds $(FUZZ_SECONDS) $(if $(FUZZ_SEED),--seed $(FUZZ_SEED))
 
-fuzz-ci: fuzz-engine
-	$(FUZZ) --seed 1 --seed 2 --seed 3 --count $(FUZZ_CI_COUNT) --seconds 300 --shrink-seconds 120
+# libFuzzer targets of the FEN and move-text readers (clang from the distribution).
+fuzz-targets-build:
+	cmake -S . -B $(LIBFUZZER_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DMORVIK_SANITIZE=fuzzer-no-link,address,undefined -DMORVIK_TESTS=OFF -DMORVIK_LIBFUZZER=ON
+	cmake --build $(LIBFUZZER_BUILD) -j $(JOBS) --target fen_fuzzer move_fuzzer
+
+fuzz-targets: fuzz-targets-build
+	$(FUZZ_TARGETS) $(FUZZ_TARGET_SECONDS)
+
+# Both fuzzers run to their end; either failing fails the target.
+fuzz-ci: fuzz-engine fuzz-targets-build
+	$(FUZZ) --seed 1 --seed 2 --seed 3 --count $(FUZZ_CI_COUNT) --seconds 300 --shrink-seconds 120; \
+	  sequences=$$?; $(FUZZ_TARGETS) 60 1 $(FUZZ_CI_FEN_RUNS) $(FUZZ_CI_MOVE_RUNS); \
+	  targets=$$?; exit $$((sequences | targets))
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(LIBFUZZER_BUILD)

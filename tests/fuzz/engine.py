@@ -66,16 +66,19 @@ def _sanitizer_signature(report):
 
 
 def _hang_signature(mode, stack, files_read, stopped_reading):
-    """Where a hung engine is: reading one of its own files, or else the innermost frame of the
-    driver (or else of the engine) in the stack of its main thread."""
+    """Where a hung engine is: reading its own output, or else the innermost frame of a command
+    of the driver (or else of the main loop, or else of the engine) in the stack of its main
+    thread."""
     head = f"hang after end of input ({mode})"
     if stopped_reading:
         head = f"hang ({mode}): stopped reading its input"
     if files_read:
-        return f"{head} while reading {', '.join(files_read)}"
+        return f"{head} while reading its own output {', '.join(files_read)}"
     frames = _frames(stack)
-    driver = [f for f in frames if "/src/driver/" in f[1] and "main_loop.cpp" not in f[1]]
-    chosen = driver[0] if driver else (frames[0] if frames else None)
+    loop = ("main_loop.cpp", "main.cpp")
+    driver = [f for f in frames if "/src/driver/" in f[1] and os.path.basename(f[1]) not in loop]
+    main_loop = [f for f in frames if os.path.basename(f[1]) == "main_loop.cpp"]
+    chosen = (driver or main_loop or frames or [None])[0]
     where = _short_frame(chosen).split(" ")[0] if chosen else "unknown"
     return f"{head} in {where}"
 
@@ -121,9 +124,10 @@ def _write_all(fd, data, deadline, process):
     return True
 
 
-def _files_being_read(pid, directory):
-    """The files of the run directory the engine holds open for reading (a command file)."""
-    names = []
+def _own_files_read(pid, directory):
+    """The files of the run directory the engine reads while it holds them open for writing as
+    well: it is reading its own output."""
+    reading, writing = set(), set()
     try:
         for fd in os.listdir(f"/proc/{pid}/fd"):
             if int(fd) <= 2:
@@ -131,11 +135,11 @@ def _files_being_read(pid, directory):
             target = os.readlink(f"/proc/{pid}/fd/{fd}")
             with open(f"/proc/{pid}/fdinfo/{fd}") as info:
                 flags = int(re.search(r"flags:\s*(\d+)", info.read()).group(1), 8)
-            if flags & os.O_ACCMODE == os.O_RDONLY and target.startswith(directory + "/"):
-                names.append(os.path.relpath(target, directory))
+            if target.startswith(directory + "/"):
+                (reading if flags & os.O_ACCMODE == os.O_RDONLY else writing).add(os.path.relpath(target, directory))
     except (OSError, AttributeError, ValueError):
         pass
-    return sorted(n for n in names if not n.startswith("fuzz."))
+    return sorted(reading & writing)
 
 
 def _stop_group(process):
@@ -189,7 +193,7 @@ def run_case(engine, case, exit_grace, input_limit=60.0, keep_dir=None):
             process.wait(timeout=0.01 if stopped_reading else exit_grace)
         except subprocess.TimeoutExpired:
             hung = True
-            reading = _files_being_read(process.pid, directory)
+            reading = _own_files_read(process.pid, directory)
             try:
                 os.kill(process.pid, signal.SIGABRT)  # the sanitizer prints where it is
                 process.wait(timeout=STACK_WAIT)

@@ -180,8 +180,11 @@ class Fuzzer:
         share = max(2, self.o.jobs // len(todo))
 
         def one(finding):
-            print(f"shrinking: {finding.outcome.signature} ({finding.case.line_count()} lines)", flush=True)
-            minimal = SH.shrink(finding.case, finding.outcome, self.run, self.pool, share, self.o.shrink_seconds)
+            steady = all(SH.same_failure(finding.outcome, self.run(finding.case)) for _ in range(2))
+            print(f"shrinking: {finding.outcome.signature} ({finding.case.line_count()} lines"
+                  f"{'' if steady else ', fails only at times'})", flush=True)
+            minimal = SH.shrink(finding.case, finding.outcome, self.run, self.pool, share, self.o.shrink_seconds,
+                                tries=1 if steady else 3)
             checks = [self.run(minimal) for _ in range(3)]
             same = [o for o in checks if SH.same_failure(finding.outcome, o)]
             finding.confirmed = f"{len(same)} of 3 reruns fail the same way"
@@ -239,6 +242,7 @@ def replay(options):
 
 def main():
     o = parse_arguments()
+    o.engine = os.path.abspath(o.engine)  # the engine runs in a directory of its own
     if o.show:
         seed, index, mode = o.show.split(":")
         sys.stdout.write(S.format_case(G.generate(G.Vocabulary(o.data), int(seed), int(index), mode)))

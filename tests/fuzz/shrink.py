@@ -4,13 +4,18 @@ still fails the same way. Candidates of one round run in parallel."""
 import time
 
 
+def _exit_family(signature):
+    """A bad exit's status and the start of its complaint: the audit's findings vary with the
+    lines around the move that broke the position."""
+    return signature.split(": ")[:2]
+
+
 def same_failure(found, outcome):
-    """Whether outcome is the failure found. A bad exit matches on its status alone, since its last
-    message may change with the lines around it."""
+    """Whether outcome is the failure found."""
     if not outcome.failed or outcome.kind != found.kind:
         return False
     if found.kind == "exit":
-        return outcome.exit_status == found.exit_status
+        return _exit_family(outcome.signature) == _exit_family(found.signature)
     return outcome.signature == found.signature
 
 
@@ -24,9 +29,10 @@ def _chunks(items, n):
     return [c for c in out if c]
 
 
-def shrink(case, found, run, pool, jobs, seconds):
+def shrink(case, found, run, pool, jobs, seconds, tries=1):
     """The smallest case that run() shows failing like found; run(case) gives an Outcome.
-    The mode's fixed preamble stays. Stops early (with the best so far) after the given seconds."""
+    A failure that comes and goes gets several tries per candidate. The mode's fixed preamble
+    stays. Stops early (with the best so far) after the given seconds."""
     deadline = time.monotonic() + seconds
     fixed = [u for u in case.units if u.fixed]
     units = [u for u in case.units if not u.fixed]
@@ -41,11 +47,24 @@ def shrink(case, found, run, pool, jobs, seconds):
             if time.monotonic() > deadline:
                 return None
             batch = candidates[start:start + jobs]
-            outcomes = list(pool.map(lambda c: run(build(c)), batch))
-            for kept, outcome in zip(batch, outcomes):
-                if same_failure(found, outcome):
+            fails = pool.map(lambda c: any(same_failure(found, run(build(c))) for _ in range(tries)), batch)
+            for kept, failed in zip(batch, list(fails)):
+                if failed:
                     return kept
         return None
+
+    # What comes after the failure seldom matters: first the shortest failing prefix, found by
+    # trying `jobs` lengths at once, then delta debugging on what is left.
+    low, high = 0, len(units)  # the prefix of length high fails; of length low, not known to
+    while high - low > 1 and time.monotonic() < deadline:
+        step = max(1, (high - low) // (jobs + 1))
+        lengths = list(range(low + step, high, step))[:jobs]
+        kept = first_failing([units[:n] for n in lengths])
+        if kept is None:
+            low = lengths[-1] if lengths else high - 1
+        else:
+            high, low = len(kept), max(low, len(kept) - step)
+    units = units[:high]
 
     n = 2
     while len(units) >= 2 and time.monotonic() < deadline:
