@@ -247,9 +247,9 @@ def _reason(tail):
     lines = [prompts.sub("", ln).strip() for ln in tail.splitlines()]
     lines = [ln for ln in lines if ln]
     audit = max((i for i, ln in enumerate(lines) if ln.startswith("processor id:")), default=None)
-    if audit is not None:  # the position audit: its complaints come before its dump
-        complaints = [ln for ln in lines[:audit] if ln.startswith("ERROR")]
-        return "position audit failed" + (": " + re.sub(r"-?\d+", "N", complaints[-1])[:70] if complaints else "")
+    if audit is not None:  # the position audit: its complaints come right before its dump
+        complaint = lines[audit - 1] if audit > 0 and lines[audit - 1].startswith("ERROR") else ""
+        return "position audit failed" + (": " + re.sub(r"-?\d+", "N", complaint)[:70] if complaint else "")
     for line in reversed(lines):
         if re.search(r"ERROR|wrong|unable|failed|fatal|bogus", line, re.I):
             return re.sub(r"\d+", "N", line)[:80]

@@ -94,7 +94,7 @@ class Fuzzer:
         self.started = time.monotonic()
 
     def run(self, case, counted=False):
-        outcome = E.run_case(self.o.engine, case, self.o.grace + G.search_allowance(case))
+        outcome = E.run_case(self.o.engine, case, self.o.grace + G.work_allowance(case))
         with self.lock:
             self.runs += 1
             if counted:
@@ -232,7 +232,7 @@ def replay(options):
     status = 0
     for path in options.replay:
         case = load_case(path)
-        outcome = E.run_case(options.engine, case, options.grace + G.search_allowance(case))
+        outcome = E.run_case(options.engine, case, options.grace + G.work_allowance(case))
         print(f"{path}: {outcome.kind} {outcome.signature} (input read in {outcome.seconds:.1f}s, "
               f"exit status {outcome.exit_status})")
         print("\n".join((outcome.detail or outcome.output_tail).splitlines()[-30:]))

@@ -6,7 +6,7 @@ import random
 import re
 
 import words as W
-from script import Case, Line, Sleep, Unit
+from script import INPUT as INPUT_STREAM, Case, Line, Sleep, Unit
 
 # Every run of a console engine starts with a short fixed move time: a piped console engine
 # finishes a timed search before it reads on, so long clocks would only make runs slow.
@@ -414,18 +414,21 @@ class Generator:
 
 
 _MOVE_LIKE = re.compile(rb"^[a-hKQRBNPOo0][a-hKQRBNP0-8xX=+#!?:O-]{1,9}$")
+LINE_ALLOWANCE = 0.05  # seconds for each line of input: a queued line can stop a search first
 
 
-def search_allowance(case):
-    """Seconds a console engine may spend on the searches its input asks for, before it gets to the
-    end of its input: each move it answers and each "go" is a search of CONSOLE_MOVE_TIME."""
-    if case.mode != "console":
-        return 0.0
-    searches = 0
-    for data in (i.data for u in case.units for i in u.items if isinstance(i, Line)):
-        first = data.split(None, 1)[0] if data.split() else b""
-        searches += bool(_MOVE_LIKE.match(first)) or first in (b"go", b"move", b"search", b"?", b"white", b"black")
-    return 0.3 * searches
+def work_allowance(case):
+    """Seconds an engine may need for the input still queued when its input ends, on top of the
+    grace: a little for each line, and at the console CONSOLE_MOVE_TIME (with room) for each
+    search a move or a "go" starts, since a piped console engine reads on only after it."""
+    lines = [i.data for u in case.units if u.stream == INPUT_STREAM for i in u.items if isinstance(i, Line)]
+    seconds = LINE_ALLOWANCE * len(lines)
+    if case.mode == "console":
+        for data in lines:
+            first = data.split(None, 1)[0] if data.split() else b""
+            if _MOVE_LIKE.match(first) or first in (b"go", b"move", b"search", b"?", b"white", b"black"):
+                seconds += 0.3
+    return seconds
 
 
 def generate(vocabulary, seed, index, mode):
