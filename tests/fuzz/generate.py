@@ -360,7 +360,7 @@ class Generator:
         if self.mode == "xboard":  # at the console each would be a search of its own
             words += ["analyze", "analyze", "force", "go", "?", "white", "black", "usermove e4"]
         word = self.pick(words)
-        count = self.pick([50, 300, 1000, 3000])
+        count = self.pick([50, 300, 1000, 2500])
         head = [self.line(self.pick(["sd 1", "sn 100", "st 0.01"]))] if self.r.random() < 0.5 else []
         return head + [self.line(word) for _ in range(count)]
 

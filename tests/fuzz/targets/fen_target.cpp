@@ -37,10 +37,8 @@ void CheckPosition(SearchBlock* block, const char* input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kLongestInput) return 0;
   char input[kLongestInput + 1];
-  std::memcpy(input, data, size);
-  input[size] = 0;
+  if (!fuzz_target::TakeInput(data, size, input)) return 0;
   input[std::strcspn(input, "\n")] = 0;  // one line, as the engine reads it
   SearchBlock* block = fuzz_target::Board();
   fuzz_target::SetUp(block, input);

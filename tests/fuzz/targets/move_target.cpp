@@ -28,10 +28,8 @@ void CheckMoveText(SearchBlock* block, Color side, const char* text, const char*
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kLongestInput) return 0;
   char input[kLongestInput + 1];
-  std::memcpy(input, data, size);
-  input[size] = 0;
+  if (!fuzz_target::TakeInput(data, size, input)) return 0;
   char* newline = std::strchr(input, '\n');
   if (!newline) return 0;
   *newline = 0;

@@ -29,6 +29,15 @@ inline SearchBlock* Board() {
   std::abort();
 }
 
+// The fuzzer's bytes as text in room; false when they do not fit.
+template <size_t Room>
+bool TakeInput(const uint8_t* data, size_t size, char (&room)[Room]) {
+  if (size >= Room) return false;
+  std::memcpy(room, data, size);
+  room[size] = 0;
+  return true;
+}
+
 inline bool OneKingEach(const Position& p) {
   return CountBits(p.bitboards[white][king]) == 1 && CountBits(p.bitboards[black][king]) == 1;
 }
