@@ -11,7 +11,7 @@ import tempfile
 import time
 from dataclasses import dataclass
 
-from script import INPUT, Line, Sleep
+from script import INPUT, Sleep
 
 # The sanitizers stop at the first report; leaks count as reports. Allocations above the cap fail
 # as they would on a small machine, so that "hash 4G" in fifteen engines cannot exhaust memory.
@@ -150,7 +150,7 @@ def _stop_group(process):
     process.wait()
 
 
-def run_case(engine, case, exit_grace, input_limit=60.0, keep_dir=None):
+def run_case(engine, case, exit_grace, input_limit=60.0):
     """Feeds the case to a fresh engine and returns how it ended.
 
     exit_grace: seconds the engine may take to end after its input is closed.
@@ -235,9 +235,6 @@ def run_case(engine, case, exit_grace, input_limit=60.0, keep_dir=None):
             outcome.signature = f"exit status {process.returncode}: {_reason(outcome.output_tail)}"
         return outcome
     finally:
-        if keep_dir:
-            shutil.rmtree(keep_dir, ignore_errors=True)
-            shutil.copytree(directory, keep_dir, ignore=shutil.ignore_patterns("log.*", "game.*"))
         shutil.rmtree(directory, ignore_errors=True)
 
 

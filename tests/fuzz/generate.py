@@ -304,7 +304,7 @@ class Generator:
             if r < 0.6:
                 text = self.pick("PNBRQKxXpnbrqk") + self.pick(SQUARES)
             elif r < 0.75:
-                text = self.pick(W.EDIT_WORDS[:5])
+                text = self.pick(W.EDIT_WORDS)
             elif r < 0.85:
                 text = self.pick(SQUARES)
             else:

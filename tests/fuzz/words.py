@@ -15,8 +15,8 @@ XBOARD_WORDS = [
     "egtpath", "option", "exclude", "include", "setscore", "lift", "put", "hover", "exit", ".",
 ]
 
-# Words of the board editor.
-EDIT_WORDS = ["#", "c", "white", "black", "d", ".", "end"]
+# Words of the board editor besides the men it places.
+EDIT_WORDS = ["#", "c", "white", "black", "d"]  # and "." or "end", which end it
 
 # Commands that run for long by design (benchmarks); a long run of theirs is no fault.
 SLOW_COMMANDS = {"bench", "perf"}
