@@ -17,6 +17,7 @@
 
 #include "board/board.h"
 #include "search/records.h"
+#include "support/board_fixture.h"
 #include "tablebases/index/indexer.h"
 
 namespace test_support {
@@ -65,6 +66,7 @@ struct SolvedTable {
   int black_king = 0;    // position of Black's king in men
   bool pawns = false;
   bool both_pawns = false;  // en-passant states exist
+  bool like_men = false;    // two men of one colour and kind
   uint64_t king_squares = 0;  // squares of White's king in the plain index: 10 or 32
   uint64_t states = 0;
   uint64_t values_per_side = 0;  // states of one side to move (and en-passant flag)
@@ -101,7 +103,7 @@ class TableGenerator {
     std::vector<int8_t> bytes(entries, 127);
     std::vector<uint8_t> written(entries, 0);
     PositionIndexer indexer = side == 0 ? indexing->index_white : indexing->index_black;
-    Square squares[kMostMen];
+    Square squares[kMostMen] = {};
     for (uint64_t state = 0; state < table.states; state++) {
       const int8_t value = table.values[state];
       if (value == kPlyIllegal) continue;
@@ -181,6 +183,9 @@ class TableGenerator {
       if (man.type == pawn) (man.colour == white ? white_pawns : black_pawns) = true;
     }
     table.pawns = white_pawns || black_pawns;
+    for (size_t i = 1; i < table.men.size(); i++)
+      if (table.men[i].colour == table.men[i - 1].colour && table.men[i].type == table.men[i - 1].type)
+        table.like_men = true;
     table.both_pawns = white_pawns && black_pawns;
     table.king_squares = table.pawns ? 32 : 10;
     uint64_t states = table.king_squares * 2 * (table.both_pawns ? 2 : 1);
@@ -286,29 +291,25 @@ class TableGenerator {
   // The plain index of the one image of the position that the index holds.
   static int64_t Canonical(const SolvedTable& table, const Square* input, int stm, int ep) {
     const int n = static_cast<int>(table.men.size());
-    Square squares[kMostMen];
-    std::copy(input, input + n, squares);
-    if (table.pawns) {
-      if (FileOf(squares[0]) >= 4)
-        for (int i = 0; i < n; i++) squares[i] = MirrorFile(squares[i]);
-    } else {
-      const bool file = FileOf(squares[0]) >= 4, rank = RankOf(squares[0]) >= 4;
-      for (int i = 0; i < n; i++) {
-        if (file) squares[i] = MirrorFile(squares[i]);
-        if (rank) squares[i] = MirrorRank(squares[i]);
-      }
+    Square squares[kMostMen] = {};
+    // File and rank mirrors are one exclusive-or of the square.
+    const int mask = (FileOf(input[0]) >= 4 ? 7 : 0) | (!table.pawns && RankOf(input[0]) >= 4 ? 56 : 0);
+    for (int i = 0; i < n; i++) squares[i] = input[i] ^ mask;
+    if (!table.pawns) {
       if (RankOf(squares[0]) > FileOf(squares[0]))
         for (int i = 0; i < n; i++) squares[i] = Reflect(squares[i]);
       if (RankOf(squares[0]) == FileOf(squares[0])) {
-        Square reflected[kMostMen];
+        Square reflected[kMostMen] = {};
         for (int i = 0; i < n; i++) reflected[i] = Reflect(squares[i]);
-        SortLikeMen(table, squares);
-        SortLikeMen(table, reflected);
+        if (table.like_men) {
+          SortLikeMen(table, squares);
+          SortLikeMen(table, reflected);
+        }
         if (std::lexicographical_compare(reflected + 1, reflected + n, squares + 1, squares + n))
           std::copy(reflected, reflected + n, squares);
       }
     }
-    SortLikeMen(table, squares);
+    if (table.like_men) SortLikeMen(table, squares);
     return static_cast<int64_t>(StateOf(table, squares, stm, ep));
   }
 
@@ -374,27 +375,6 @@ class TableGenerator {
     return -1;
   }
 
-  static void PlaceMen(SearchBlock* block, const SolvedTable& table, const Square* squares) {
-    Position& p = block->position;
-    std::memset(&p, 0, sizeof p);
-    for (size_t i = 0; i < table.men.size(); i++) {
-      const Man& man = table.men[i];
-      const Bitboard bit = Bitboard{1} << squares[i];
-      p.board[squares[i]] = CodeOf(man.colour, man.type);
-      p.bitboards[man.colour][man.type] |= bit;
-      p.bitboards[man.colour][0] |= bit;
-      p.material_evaluation += material_worth[man.colour][man.type];
-      p.material_counts[man.colour][man.type]++;
-      p.material_counts[man.colour][0] = static_cast<int8_t>(p.material_counts[man.colour][0] + piece_weights[man.type] *
-                                                             (man.type != pawn && man.type != king));
-      if (man.type == king) p.king_square[man.colour] = squares[i];
-      if (man.type == bishop || man.type == queen) p.bishops_queens |= bit;
-      if (man.type == rook || man.type == queen) p.rooks_queens |= bit;
-    }
-    p.TotalAllPieces = static_cast<uint8_t>(table.men.size());
-    block->repetition_count[black] = block->repetition_count[white] = 0;
-  }
-
   // ---- solving ----
 
   struct Work {
@@ -431,7 +411,7 @@ class TableGenerator {
     if (name.empty()) return 0;
     const SolvedTable* table = Find(name);
     if (!table) Fail("missing table " + name);
-    Square squares[kMostMen];
+    Square squares[kMostMen] = {};
     const int n = static_cast<int>(table->men.size());
     // Men of the table in its order, taken from the board with colours exchanged when reversed.
     for (int i = 0; i < n; i++) {
@@ -505,7 +485,7 @@ class TableGenerator {
   // Forward moves of one state: legality, mate and stalemate, the captures and promotions,
   // and the number of distinct states the other moves lead to.
   void Survey(SolvedTable& table, Work& work, SearchBlock* block, uint64_t state) {
-    Square squares[kMostMen];
+    Square squares[kMostMen] = {};
     int stm, ep;
     Decode(table, state, squares, &stm, &ep);
     const int n = static_cast<int>(table.men.size());
@@ -524,10 +504,9 @@ class TableGenerator {
       if (pushed < 0) return;
       ep_target = squares[pushed] + (table.men[pushed].colour == white ? -8 : 8);
     }
-    PlaceMen(block, table, squares);
-    PlyState& st = block->ply_state[1];
-    st = PlyState{};
-    st.enpassant_target = static_cast<uint8_t>(ep_target);
+    PieceCode codes[kMostMen];
+    for (int i = 0; i < n; i++) codes[i] = CodeOf(table.men[i].colour, table.men[i].type);
+    PlaceMen(block, codes, squares, n, ep_target);
     const Color mover = stm == 0 ? white : black;
     if (IsInCheck(block, mover ^ 1)) return;
 
@@ -576,7 +555,7 @@ class TableGenerator {
   // The states from which a move of the side not to move leads to the state (no captures, no
   // promotions), each once.
   int Predecessors(const SolvedTable& table, uint64_t state, uint64_t* out) const {
-    Square squares[kMostMen];
+    Square squares[kMostMen] = {};
     int stm, ep;
     Decode(table, state, squares, &stm, &ep);
     const int n = static_cast<int>(table.men.size());

@@ -20,6 +20,7 @@ constexpr int kPackLiterals = 256;
 constexpr int kPackLengthSymbols = 32;  // per distance slot
 constexpr int kPackShortestMatch = 3;
 constexpr int kPackDistanceCandidates = 512;
+constexpr size_t kPackSampledBlocks = 16;  // blocks looked at to choose the distances
 // Our own line in the signature: 58 printable characters, then CR LF and four zero bytes.
 constexpr char kPackSignatureText[] = "Morvik test table file, written by the fixture writer     ";
 static_assert(sizeof kPackSignatureText - 1 == 58, "the signature text has 58 characters");
@@ -145,7 +146,7 @@ inline void MatchLengthCode(int length, int* c, int* extra_bits, uint32_t* extra
 inline std::vector<uint32_t> ChooseDistances(const std::vector<uint8_t>& data) {
   std::vector<uint64_t> score(kPackDistanceCandidates + 1, 0);
   const size_t blocks = (data.size() + kPackBlockBytes - 1) / kPackBlockBytes;
-  const size_t step = std::max<size_t>(1, blocks / 64);
+  const size_t step = std::max<size_t>(1, blocks / kPackSampledBlocks);
   for (size_t b = 0; b < blocks; b += step) {
     const size_t start = b * kPackBlockBytes, end = std::min(data.size(), start + kPackBlockBytes);
     for (size_t i = start; i + 2 < end; i++)
