@@ -143,6 +143,9 @@ void PrepareTablebaseDirectory() {
   }
 }
 
+// The built-in fields (and closed files) are in place before any code can look at them.
+const bool directory_prepared = (PrepareTablebaseDirectory(), true);
+
 int ChunkCountOf(const TablebaseDescriptor& table, int side) {
   if (!(table.table_flags & ChunkedFiles)) return 1;
   const uint64_t chunks = table.entry_count[side] * BytesPerEntry(table) / kChunkBytes + 1;

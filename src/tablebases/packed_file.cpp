@@ -1,5 +1,6 @@
 #include "tablebases/packed_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +87,10 @@ class BitReader {
     Consume(n);
     return v;
   }
-  void SkipToByte() { Consume(static_cast<int>((8 - consumed_ % 8) % 8)); }
+  void SkipToByte() {
+    Refill();
+    Consume(static_cast<int>((8 - consumed_ % 8) % 8));
+  }
   bool Overrun() const { return consumed_ > limit_; }
   uint64_t ConsumedBits() const { return consumed_; }
 

@@ -30,6 +30,15 @@ struct PackOptions {
   std::vector<uint32_t> distances;  // the 24 slots; chosen from the data when empty
 };
 
+// The 64 signature bytes: the text line, CR LF, four zero bytes.
+inline std::vector<uint8_t> PackSignature() {
+  std::vector<uint8_t> bytes(kPackedSignatureBytes, 0);
+  std::memcpy(bytes.data(), kPackSignatureText, sizeof kPackSignatureText - 1);
+  bytes[58] = '\r';
+  bytes[59] = '\n';
+  return bytes;
+}
+
 class BitWriter {
  public:
   void Put(uint64_t value, int bits) {
@@ -266,8 +275,7 @@ inline std::vector<uint8_t> AssemblePackedFile(const std::vector<uint32_t>& fiel
   BitWriter description;
   PutCodeLengths(description, lengths);
 
-  std::vector<uint8_t> file(kPackSignatureText, kPackSignatureText + 58);
-  file.insert(file.end(), {'\r', '\n', 0, 0, 0, 0});
+  std::vector<uint8_t> file = PackSignature();
   const size_t header_length = 80 + 8 * block_count + table.Bytes().size() + description.Bytes().size() + 4;
   auto put32 = [&](uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<uint8_t>(v >> shift));

@@ -61,8 +61,7 @@ struct HandFile {
 };
 
 std::vector<uint8_t> AssembleHandFile(const HandFile& parts) {
-  std::vector<uint8_t> file(test_support::kPackSignatureText, test_support::kPackSignatureText + 58);
-  file.insert(file.end(), {'\r', '\n', 0, 0, 0, 0});
+  std::vector<uint8_t> file = test_support::PackSignature();
   file.insert(file.end(), {0, 0, 0, 0, 0, 0, 4, 24, 0, 0, 0, 2, 0x00, 0x40, 0x01, 0xF5});
   file.insert(file.end(), 16, 0);
   // Packed lengths 1 and 2, last block 5 bytes, distances 1, 2, 3 .. 15, 1, 2 .. 9.

@@ -157,14 +157,19 @@ TEST_F(Registry, ChunkedSideEndsAtTheFirstMissingChunk) {
   test_support::WriteSparseFile(dir / "krnkbn.1.nbw", chunk_bytes);
   EXPECT_EQ(test_support::RegisterTables(dir.Path()), 0) << "no chunk 0";
   test_support::WriteSparseFile(dir / "krnkbn.0.nbw", chunk_bytes);
-  // A middle chunk of the remainder's size is as good as a full one.
-  const uint64_t remainder = EntryCount("krnkbn", 0) % (kChunkBytes / 2) * 2;
-  test_support::WriteSparseFile(dir / "krnkbn.3.nbw", remainder);
+  test_support::WriteSparseFile(dir / "krnkbn.3.nbw", chunk_bytes);
   EXPECT_EQ(test_support::RegisterTables(dir.Path()), 6);
   EXPECT_NE(RegisteredName(krnkbn, 0, 0), nullptr);
   EXPECT_NE(RegisteredName(krnkbn, 0, 1), nullptr);
   EXPECT_EQ(RegisteredName(krnkbn, 0, 2), nullptr);
-  EXPECT_EQ(RegisteredName(krnkbn, 0, 3), nullptr);
+  EXPECT_EQ(RegisteredName(krnkbn, 0, 3), nullptr) << "not looked for after the gap";
+
+  // A middle chunk of the remainder's size is as good as a full one.
+  const uint64_t remainder = EntryCount("krnkbn", 0) % (kChunkBytes / 2) * 2;
+  test_support::WriteSparseFile(dir / "krnkbn.2.nbw", remainder);
+  EXPECT_EQ(test_support::RegisterTables(dir.Path()), 6);
+  EXPECT_NE(RegisteredName(krnkbn, 0, 2), nullptr);
+  EXPECT_NE(RegisteredName(krnkbn, 0, 3), nullptr);
 
   // Position 2^30 + 5 is the sixth of chunk 1: two bytes, low first.
   test_support::WriteBytesAt(dir / "krnkbn.1.nbw", 10, {0x34, 0x12});
@@ -172,7 +177,7 @@ TEST_F(Registry, ChunkedSideEndsAtTheFirstMissingChunk) {
   test_support::RegisterTables(dir.Path());
   EXPECT_EQ(FetchTableValue(krnkbn, 0, (uint64_t{1} << 30) + 5), 0x1234);
   EXPECT_EQ(FetchTableValue(krnkbn, 0, 5), -2);
-  EXPECT_EQ(FetchTableValue(krnkbn, 0, (uint64_t{1} << 30) * 2 + 5), kValueNotAvailable) << "chunk 2 is missing";
+  EXPECT_EQ(FetchTableValue(krnkbn, 0, (uint64_t{1} << 30) * 2 + 5), 0);
 }
 
 TEST_F(Registry, PlainFileOfMoreThanFourGigabytes) {
