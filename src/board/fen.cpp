@@ -232,7 +232,9 @@ void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved)
     const PieceCode own_pawn = CodeOf(side, pawn);
     const bool capturable = (file > 0 && board[target + step - 1] == own_pawn) ||
                             (file < 7 && board[target + step + 1] == own_pawn);
-    if (!capturable) target = 0;
+    // The double step passed over the target from the square beyond it: both are empty after it.
+    const bool stepped_over = board[target] == 0 && board[target - step] == 0;
+    if (!capturable || !stepped_over) target = 0;
   }
   state.enpassant_target = static_cast<uint8_t>(target);
 
@@ -304,6 +306,9 @@ int CheckSetupLegality(SearchBlock* block) {
     }
     if (p.bitboards[colour][king] == 0) {
       EmitText(4095, "illegal position, no %s king\n", name);
+      fault = 1;
+    } else if (CountBits(p.bitboards[colour][king]) > 1) {
+      EmitText(4095, "illegal position, too many %s kings\n", name);
       fault = 1;
     }
     if (pawns + knights + bishops + rooks + queens > 15) {
@@ -391,6 +396,7 @@ void SavePosition(SearchBlock* block, const char* argument) {
 
 void AdoptSetUpPosition(SearchBlock* block) {
   game.current_move_number = 1;
+  game.draw_claims_made = 0;
   if (game.side_to_move == black) {
     game.side_to_move = white;
     RecordPassMove();

@@ -36,7 +36,7 @@ void ApplyMove(SearchBlock* block, int ply, MoveWord move, Color c) {
     p.hash_key ^= enpassant_keys[next.enpassant_target];
     next.enpassant_target = 0;
   }
-  next.rule50_count++;
+  if (next.rule50_count < kHighestRule50Count) next.rule50_count++;
 
   const Bitboard from_to = set_mask[from] | set_mask[to];
   ToggleMan(p, c, piece, from_to);

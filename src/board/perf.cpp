@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "driver/state.h"
+#include "notation/arguments.h"
 #include "notation/emit.h"
 #include "platform/platform.h"
 #include "tools/perft.h"
@@ -60,13 +61,13 @@ void RunPerftCommand(SearchBlock* block, const char* argument) {
   }
   block->ply_state[1] = block->ply_state[0];
   block->move_list_end[0] = 0;
-  const int depth = std::atoi(argument);
-  if (depth <= 0 || depth > kMaxPerftDepth) {
+  int64_t depth = 0;
+  if (!ReadBoundedInteger(argument, 1, kMaxPerftDepth, &depth)) {
     EmitText(128, "usage:  perft <maxply>\n");
     return;
   }
   perft_count = 0;
-  CountPerftLeaves(block, 1, depth, game.side_to_move);
+  CountPerftLeaves(block, 1, static_cast<int>(depth), game.side_to_move);
   const double seconds = static_cast<double>(GetProcessorMilliseconds() - start) / 1000.0;
   PrintDirect("total moves=%" PRIu64 "  time=%.2f\n", perft_count, seconds);
 }

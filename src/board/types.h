@@ -60,8 +60,10 @@ struct Position {
 struct PlyState {
   uint8_t enpassant_target;  // 0 = none
   int8_t castle_status[2];   // >0 rights bits (1 king side, 2 queen side), 0 none, <0 castled at ply -value
-  uint8_t rule50_count;
+  uint8_t rule50_count;  // held at kHighestRule50Count, never wrapping back to 0
 };
+
+constexpr uint8_t kHighestRule50Count = UINT8_MAX;
 
 constexpr int kRepetitionListSize = 128;
 constexpr int kPlyStates = 67;

@@ -11,6 +11,7 @@
 #include "driver/interpreter.h"
 #include "driver/main_loop.h"
 #include "driver/xboard.h"
+#include "notation/arguments.h"
 #include "notation/display.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
@@ -42,9 +43,14 @@ void SearchForAnalysis(SearchBlock* root) {
   if (game.book_move_chosen) game.engine_moves_since_book = 0;
 }
 
-// "back [n]": n half-moves taken back (one without a number).
+// "back [n]": n half-moves taken back (one without a number, none for a word that is no
+// number); more than the game holds go back to its start.
 void TakeBackForAnalysis(SearchBlock* root, int count) {
-  const int n = count < 2 ? 1 : std::atoi(input.words[1]);
+  int n = 1;
+  if (count >= 2 && !ReadIntegerArgumentOrZero(input.words[1], INT32_MIN, INT32_MAX, "usage:  back [<n>]\n", &n))
+    return;
+  const int played = 2 * (game.current_move_number - 1) + (game.side_to_move == black ? 1 : 0);
+  if (n > played) n = played;
   for (int i = 0; i < n; ++i) {
     game.side_to_move ^= 1;
     if (game.side_to_move == black) game.current_move_number--;
@@ -160,10 +166,7 @@ void RunAnalysisMode() {
     if (search) SearchForAnalysis(root);
     search = true;
     // The mode reads the lines now, so it answers the pings the main loop would have.
-    if (driver.ping_pending) {
-      EmitText(MessageAlways, "pong %d\n", driver.ping_pending);
-      driver.ping_pending = 0;
-    }
+    SendPendingPongs();
     PromptForAnalysis();
     if (!NextAnalysisLine()) break;
     driver.search_input_state = InputNone;
@@ -244,6 +247,8 @@ void RunBoardEditMode() {
 
 CommandResult RunAnalyzeCommand(SearchBlock*) {
   if (SearchIsBusy()) return CommandNotNow;
+  // Inside analysis mode the word only makes the mode search the current position again.
+  if (driver.analysis_mode) return CommandDone;
   RunAnalysisMode();
   return CommandDone;
 }

@@ -7,6 +7,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/main_loop.h"
+#include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "search/records.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int kMatedSoon = -32753;       // mated within 14 plies
 constexpr int kMatedFarAway = -32468;    // below: a mate against the engine, found far away
+// A threshold in pawns beyond every score short of a mate.
+constexpr int kHighestResignThreshold = MateValue / 100;
 
 enum Decision { DecideNothing, DecideResign, DecideOffer };
 
@@ -155,8 +158,13 @@ CommandResult RunResignCommand(SearchBlock*) {
     }
     return CommandDone;
   }
-  resign_draw.resign_threshold = std::atoi(input.words[1]);
-  if (input.word_count == 3) resign_draw.resign_repeat = std::atoi(input.words[2]);
+  const char* usage = "usage:  resign [<pawns> [<moves>]]\n";
+  int threshold, repeat = resign_draw.resign_repeat;
+  if (!ReadIntegerArgumentOrZero(input.words[1], 0, kHighestResignThreshold, usage, &threshold)) return CommandDone;
+  if (input.word_count == 3 && !ReadIntegerArgumentOrZero(input.words[2], 0, INT32_MAX, usage, &repeat))
+    return CommandDone;
+  resign_draw.resign_threshold = threshold;
+  resign_draw.resign_repeat = repeat;
   if (resign_draw.resign_threshold != 0)
     EmitText(MessageGeneral, "resign after %d consecutive moves with score < %d.\n", resign_draw.resign_repeat,
              -resign_draw.resign_threshold);

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
+#include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
@@ -24,16 +25,16 @@ int ReadGameHistorySlot(int slot, char* word, int room) {
 CommandResult RunResetCommand(SearchBlock* block) {
   if (!game_history_stream) return CommandDone;
   if (SearchIsBusy()) return CommandNotNow;
-  if (input.word_count < 2) {
-    PrintDirect("usage:  reset <movenumber>\n");
+  int n;
+  if (!ReadIntegerArgumentOrZero(input.word_count > 1 ? input.words[1] : nullptr, 0, kHighestMoveNumber,
+                                 "usage:  reset <movenumber>\n", &n))
     return CommandDone;
-  }
   game.ponder_move = 0;
   game.last_mate_value = 0;
   prior_pv.pathl = 0;
   prior_pv.path_iteration = 0;
   game.game_ended = 0;
-  const int n = std::atoi(input.words[1]);
+  game.draw_claims_made = 0;
   if (n == 0) {
     game.current_move_number = 1;
     return CommandDone;

@@ -4,6 +4,8 @@
 
 #include "driver/interpreter.h"
 #include "notation/emit.h"
+#include "notation/logfiles.h"
+#include "platform/files.h"
 #include "platform/input.h"
 
 InputState input;
@@ -51,14 +53,18 @@ void SwitchCommandSource(int descriptor) {
   if (input.command_source != kStandardInputDescriptor && input.command_source != descriptor)
     CloseDescriptor(input.command_source);
   input.command_source = descriptor;
+  input.source_bytes_left = descriptor == kStandardInputDescriptor ? -1 : PlainFileSize(descriptor);
 }
 
 int FillInputBuffer() {
   int room = kPendingRoom - 1 - input.pending_length;
   if (room <= 0) return 1;
   if (room > kLargestRead) room = kLargestRead;
+  if (input.source_bytes_left >= 0 && room > input.source_bytes_left)
+    room = static_cast<int>(input.source_bytes_left);
   char* tail = input.pending_input + input.pending_length;
-  int n = ReadDescriptor(input.command_source, tail, room);
+  int n = room > 0 ? ReadDescriptor(input.command_source, tail, room) : 0;
+  if (n > 0 && input.source_bytes_left >= 0) input.source_bytes_left -= n;
   if (n < 0) {
     EmitText(MessageAlways, "ERROR!  input I/O stream is unreadable, exiting.\n");
     ExitProgram(1);
@@ -110,10 +116,10 @@ int TakeInputLine(int blocking, char* destination, int room) {
 }
 
 int InputCanBePolled() {
+  if (driver.batch_enabled) return 0;
   // Standard input stays what it was at start-up, so the terminal test is made once.
   static const int input_is_terminal = DescriptorIsTerminal(kStandardInputDescriptor);
-  if (!driver.xboard_mode && !driver.ics_mode && !input_is_terminal) return 0;
-  return driver.batch_enabled ? 0 : 1;
+  return driver.xboard_mode || driver.ics_mode || input_is_terminal || driver.analysis_mode ? 1 : 0;
 }
 
 int InputWaiting() {
@@ -138,16 +144,23 @@ CommandResult RunInputCommand(SearchBlock*) {
   if (descriptor < 0) {
     PrintDirect("file does not exist.\n");
     SwitchCommandSource(kStandardInputDescriptor);
-  } else {
-    SwitchCommandSource(descriptor);
+    return CommandDone;
   }
+  // The engine writes these two while it reads: their own lines would come back for ever.
+  if (SameOpenFile(descriptor, console_log_stream) || SameOpenFile(descriptor, game_history_stream)) {
+    CloseDescriptor(descriptor);
+    PrintDirect("ERROR.  %s is the engine's own log or game history, not read.\n", input.words[1]);
+    return CommandDone;
+  }
+  SwitchCommandSource(descriptor);
   return CommandDone;
 }
 
 CommandResult RunExitCommand(SearchBlock*) {
   if (driver.analysis_mode) return CommandNotRecognised;
+  // What an interface has sent ahead stays: only the rest of a file is dropped.
+  if (!driver.xboard_mode || input.command_source != kStandardInputDescriptor) DiscardPendingInput();
   SwitchCommandSource(kStandardInputDescriptor);
-  DiscardPendingInput();
   EmitText(MessageGeneral, "\n");
   return CommandDone;
 }

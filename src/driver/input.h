@@ -17,6 +17,9 @@ struct InputState {
   // Set after an over-long line was cut: the rest of it, up to its newline, is dropped.
   int skipping_overlong_line = 0;
   int end_of_input = 0;  // standard input has ended
+  // A plain file as the source is read to where it ended when it became the source, so that
+  // one that grows while it is read still ends; -1: no such end.
+  int64_t source_bytes_left = -1;
   char command_line[kCommandLineRoom] = "";
   char words[kWordCount][kWordRoom] = {};
   int word_count = 0;
@@ -30,7 +33,9 @@ int FillInputBuffer();
 // Moves the first complete line of pending_input into destination (room bytes).
 // Blocking: 1, or -1 at the end of input. Polling: 1, or 0 when no complete line is there.
 int TakeInputLine(int blocking, char* destination, int room = kCommandLineRoom);
-// 0 when a search never looks at input: a console run fed from a file, or "batch on".
+// 0 when a search does not look at input: "batch on", or a console run fed from a file or a
+// pipe (the lines typed ahead wait for the main loop; such a run does not ponder). Analysis,
+// which only input can end, looks at it wherever it comes from.
 int InputCanBePolled();
 // Non-zero when input is waiting, without blocking.
 int InputWaiting();

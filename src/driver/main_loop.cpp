@@ -102,20 +102,38 @@ void EmitDeferredClaims() {
   }
 }
 
+namespace {
+
+// A claim is made once and not repeated on the moves after it.
+bool FirstClaimOf(DrawClaimKind kind) {
+  if (game.draw_claims_made & kind) return false;
+  game.draw_claims_made |= kind;
+  return true;
+}
+
+}  // namespace
+
 void MakeDrawClaims(SearchBlock* root, int ply, Color mover, const char* suffix) {
   char claim[96];
-  if (root->ply_state[ply].rule50_count > 99) {
-    std::snprintf(claim, sizeof claim, "I claim a draw by the 50 move rule%s.", suffix);
-    EmitClaim(claim);
-    EmitXboardResult("1/2-1/2 {Drawn by 50-move rule}");
+  const int rule50 = root->ply_state[ply].rule50_count;
+  // An irreversible move ends what the fifty-move and repetition claims rested on.
+  if (rule50 == 0) game.draw_claims_made &= ~(ClaimFiftyMoves | ClaimRepetition);
+  if (rule50 > 99) {
+    if (FirstClaimOf(ClaimFiftyMoves)) {
+      std::snprintf(claim, sizeof claim, "I claim a draw by the 50 move rule%s.", suffix);
+      EmitClaim(claim);
+      EmitXboardResult("1/2-1/2 {Drawn by 50-move rule}");
+    }
     move_value = side_draw_value[mover];
   } else if (CountRepetitions(root, mover ^ 1) == 2) {
-    std::snprintf(claim, sizeof claim, "I claim a draw by 3-fold repetition%s.", suffix);
-    EmitClaim(claim);
-    EmitXboardResult("1/2-1/2 {Drawn by 3-fold repetition}");
+    if (FirstClaimOf(ClaimRepetition)) {
+      std::snprintf(claim, sizeof claim, "I claim a draw by 3-fold repetition%s.", suffix);
+      EmitClaim(claim);
+      EmitXboardResult("1/2-1/2 {Drawn by 3-fold repetition}");
+    }
     move_value = side_draw_value[mover];
   }
-  if (InsufficientMaterialClaim(root, mover)) {
+  if (InsufficientMaterialClaim(root, mover) && FirstClaimOf(ClaimMaterial)) {
     std::snprintf(claim, sizeof claim, "I claim a draw due to insufficient material%s.", suffix);
     EmitClaim(claim);
     EmitXboardResult("1/2-1/2 {Insufficient material}");
@@ -389,10 +407,7 @@ MoveWord ReadOpponentMove(SearchBlock* root) {
 void RunInnerPasses(SearchBlock* root) {
   int ponder_result = PonderSkipped;
   for (;;) {
-    if (driver.ping_pending) {
-      EmitText(MessageAlways, "pong %d\n", driver.ping_pending);
-      driver.ping_pending = 0;
-    }
+    SendPendingPongs();
     game.display_position = root->position;
     bool line_waiting = false;
     if (ponder_result == PonderFinished) {

@@ -9,6 +9,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/xboard.h"
+#include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/movetext.h"
@@ -169,10 +170,9 @@ int HandleOneLine(SearchBlock* root, int ply) {
     return 0;
   }
   if (std::strcmp(input.words[0], "mn") == 0) {
-    if (count == 2) {
-      game.current_move_number = std::atoi(input.words[1]);
+    if (count == 2 &&
+        ReadIntegerArgument(input.words[1], 1, kHighestMoveNumber, "usage:  mn <number>\n", &game.current_move_number))
       EmitText(MessageGeneral, "move number set to %d\n", game.current_move_number);
-    }
     return 0;
   }
   if (std::strcmp(input.words[0], "?") == 0) {
@@ -276,7 +276,9 @@ void HandleInputDuringSearch(int ply) {
   SearchBlock* root = RootBlock();
   if (driver.searching_for_ponder_move) {
     if (InputWaiting()) stop_search = 1;
-  } else {
+  } else if (driver.search_input_state != InputLineWaiting) {
+    // A line that waits for the search to end is not overwritten by the next one (nor by the
+    // end of input) while the threads are still leaving the tree.
     for (;;) {
       if (TakeInputLine(0, input.command_line) != 1) {
         // The end of standard input ends the program: the search stops and hands on "end".

@@ -85,8 +85,11 @@ CommandResult RunLinelengthTableCommand(SearchBlock*) {
   RunLineLengthCommand(input.word_count, ConstWords());
   return CommandDone;
 }
-CommandResult RunBenchTableCommand(SearchBlock*) {
+CommandResult RunBenchTableCommand(SearchBlock* block) {
   if (SearchIsBusy()) return CommandNotNow;
   RunBenchmark();
-  return CommandDone;
+  // The line that ended it early runs now, as if it had just been read.
+  if (driver.search_input_state != InputLineWaiting) return CommandDone;
+  driver.search_input_state = InputNone;
+  return ExecuteCommand(block);
 }

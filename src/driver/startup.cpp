@@ -131,6 +131,7 @@ void ResetForNewGame(int save_only) {
   if (driver.ics_mode) PrintDirect("*whisper Hello from Morvik v%s !\n", kVersionText);
   if (driver.xboard_mode) PrintDirect("tellicsnoalias set 1 Morvik v%s (%d cpus)\n", kVersionText, CpuCountForBanner());
   game.game_ended = 0;
+  game.draw_claims_made = 0;
   std::snprintf(game.game_result, sizeof game.game_result, "*");
   game.engine_moves_since_book = 0;
   game.ponder_move = 0;

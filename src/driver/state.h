@@ -14,6 +14,8 @@ enum CommandResult : int {
 
 enum SearchInputState : int { InputNone = 0, InputPredictedMove = 1, InputLineWaiting = 2 };
 
+constexpr int kPendingPongRoom = 1024;
+
 struct DriverFlags {
   int xboard_mode = 0;
   int ics_mode = 0;
@@ -26,7 +28,8 @@ struct DriverFlags {
   int startup_done = 0;
   int new_game_requested = 0;
   int done_feature_sent = 0;
-  int ping_pending = 0;
+  // The "pong" lines still owed, each ending in its newline; the main loop sends them.
+  char pending_pongs[kPendingPongRoom] = "";
   int post_enabled = 0;
   int speech_enabled = 0;
   int ponder_enabled = 1;
@@ -35,6 +38,9 @@ struct DriverFlags {
 };
 
 constexpr int kInitialFenRoom = 96;
+// The highest move number a command may name: far beyond any game, and small enough that every
+// count of half-moves and every game-history offset made from it stays in range.
+constexpr int kHighestMoveNumber = 99999;
 
 struct GameState {
   int current_move_number = 1;
@@ -58,7 +64,11 @@ struct GameState {
   int last_mate_value = 0;
   int book_move_chosen = 0;
   int opponent_is_computer = 0;
+  // The kinds of draw claim made and still standing (DrawClaimKind bits): none is made twice.
+  int draw_claims_made = 0;
 };
+
+enum DrawClaimKind : int { ClaimFiftyMoves = 1, ClaimRepetition = 2, ClaimMaterial = 4 };
 
 extern DriverFlags driver;
 extern GameState game;

@@ -12,6 +12,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/startup.h"
+#include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
@@ -76,6 +77,20 @@ CommandResult ReplaceLastMove(SearchBlock* block) {
   return CommandDone;
 }
 
+constexpr int kImplementedWild = 7;
+
+// The text after the command word of the line, as typed, without the blanks around it.
+void ArgumentTextOfLine(char* text, size_t room) {
+  const char* word = std::strstr(input.command_line, input.words[0]);
+  const char* c = word ? word + std::strlen(input.words[0]) : "";
+  c += std::strspn(c, " \t;=");
+  size_t length = std::strlen(c);
+  while (length > 0 && (c[length - 1] == ' ' || c[length - 1] == '\t')) length--;
+  if (length >= room) length = room - 1;
+  std::memcpy(text, c, length);
+  text[length] = 0;
+}
+
 bool IsCastlingText(const char* text) {
   static const char* const kForms[] = {"O-O", "O-O-O", "0-0", "0-0-0", "o-o", "o-o-o"};
   for (const char* form : kForms) {
@@ -86,6 +101,12 @@ bool IsCastlingText(const char* text) {
 }
 
 }  // namespace
+
+void SendPendingPongs() {
+  if (!driver.pending_pongs[0]) return;
+  EmitText(MessageAlways, "%s", driver.pending_pongs);
+  driver.pending_pongs[0] = 0;
+}
 
 int ProcessorCountForGreeting() { return thread_limit < 1 ? 1 : thread_limit; }
 
@@ -177,10 +198,17 @@ CommandResult RunNewCommand(SearchBlock*) {
 }
 
 CommandResult RunPingCommand(SearchBlock*) {
-  if (driver.searching_ponder) {
-    EmitText(MessageAlways, "pong %s\n", input.words[1]);
+  char argument[kCommandLineRoom];
+  ArgumentTextOfLine(argument, sizeof argument);
+  char pong[kPendingPongRoom];
+  std::snprintf(pong, sizeof pong, argument[0] ? "pong %s\n" : "pong\n", argument);
+  // Owed pongs wait for the engine's move; one that finds no room is sent behind those owed.
+  const size_t owed = std::strlen(driver.pending_pongs);
+  if (!driver.searching_ponder && owed + std::strlen(pong) < sizeof driver.pending_pongs) {
+    std::memcpy(driver.pending_pongs + owed, pong, std::strlen(pong) + 1);
   } else {
-    driver.ping_pending = std::atoi(input.words[1]);
+    SendPendingPongs();
+    EmitText(MessageAlways, "%s", pong);
   }
   return CommandDone;
 }
@@ -220,8 +248,8 @@ CommandResult RunNopostCommand(SearchBlock*) {
 }
 
 CommandResult RunProtoverCommand(SearchBlock*) {
-  const int version = std::atoi(input.words[1]);
-  if (version < 1 || version > 3) {
+  int64_t version = 0;
+  if (!ReadBoundedInteger(input.words[1], 1, 3, &version)) {
     EmitText(MessageAlways, "ERROR, bogus xboard protocol version received.\n");
     return CommandDone;
   }
@@ -264,7 +292,8 @@ CommandResult RunWildCommand(SearchBlock* block) {
     PrintDirect("usage:  wild <value>\n");
     return CommandDone;
   }
-  if (std::atoi(input.words[1]) == 7) {
+  int64_t variant = 0;
+  if (ReadBoundedInteger(input.words[1], kImplementedWild, kImplementedWild, &variant)) {
     std::snprintf(input.command_line, sizeof input.command_line, "setboard 4k/5ppp/////PPP/3K/ w");
     ExecuteCommand(block);
     return CommandDone;

@@ -9,6 +9,8 @@ struct SearchBlock;
 int ProcessorCountForGreeting();
 // 1 when text has the shape of a move (SAN, long or coordinate form, castling).
 int LooksLikeMove(const char* text);
+// Sends the "pong" lines that pings left owing, in the order the pings came.
+void SendPendingPongs();
 
 CommandResult RunStatusDotCommand(SearchBlock* block);
 CommandResult RunAcceptedCommand(SearchBlock* block);

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "epd/game.h"
+#include "epd/tables.h"
+
 namespace {
 
 struct GlueCommandRow {
@@ -62,6 +65,8 @@ int FindGlueCommandOfLine(const char* line) {
 void SetUpEPDGlue() {
   std::fputs("EPD toolkit revision date: 1996.04.21\n", stdout);
   std::fflush(stdout);
+  EPDSetUpTables();
+  current_epd_game = EPDNewGame();
 }
 
 int MatchGlueCommand(const char* line) { return FindGlueCommandOfLine(line) >= 0 ? 1 : 0; }

@@ -1,7 +1,7 @@
 // The hooks through which the command interpreter reaches the EPD toolkit.
 #pragma once
 
-// Prints the toolkit's banner line and fills the table of glue command words.
+// Prints the toolkit's banner line, sets up the toolkit and creates its current game.
 void SetUpEPDGlue();
 // 1 when the line's first whitespace-separated token is exactly one of the glue words.
 int MatchGlueCommand(const char* line);

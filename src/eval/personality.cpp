@@ -1,6 +1,5 @@
 #include "eval/personality.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 
 #include "driver/state.h"
 #include "eval/evaluate.h"
+#include "notation/arguments.h"
 #include "notation/emit.h"
 
 int32_t check_extension_plies, null_move_plies, razor_margin, frontier_margin, pre_frontier_margin,
@@ -244,18 +244,25 @@ void FillTermTable() {
   Slot(113, "development not castled", TermScalar, 0, &development_not_castled);
 }
 
-// Terms that act as divisors or scale factors: a value outside the range would corrupt
-// every score that uses it, so such a value is refused.
+// The values a term may take; a value outside them is refused. Terms that act as divisors or
+// scale factors would corrupt every score that uses them, depths beyond the deepest ply mean
+// nothing, and any other weight beyond a hundred pawns either way would carry scores into the
+// range of mates.
 struct TermRange {
   int term;
   int32_t low, high;
 };
-constexpr TermRange kTermRanges[] = {{11, 1, 1000}, {24, 1, 100}};
+constexpr int32_t kWeightLimit = 10000;
+constexpr int32_t kDeepestPly = kMaxPly - 1;
+constexpr int kLongestTerm = 256;  // the values of a piece/square table, the largest term
+constexpr TermRange kTermRanges[] = {{1, 0, kDeepestPly}, {2, 0, kDeepestPly}, {6, 0, kDeepestPly},
+                                     {7, 0, kDeepestPly}, {11, 1, 1000},       {24, 1, 100}};
+constexpr TermRange kWeightRange = {0, -kWeightLimit, kWeightLimit};
 
-const TermRange* RangeOfTerm(int n) {
+const TermRange& RangeOfTerm(int n) {
   for (const TermRange& range : kTermRanges)
-    if (range.term == n) return &range;
-  return nullptr;
+    if (range.term == n) return range;
+  return kWeightRange;
 }
 
 const int kStartupFill = (FillTermTable(), ResetPersonality(), 0);
@@ -341,21 +348,10 @@ const char* Padded(const char* description) {
   return text;
 }
 
-// The decimal value of a word, as the command language reads numbers (0 when it is no
-// number); out-of-range numbers are held at the 32-bit limits.
-int32_t WordValue(const char* word) {
-  long value = std::strtol(word, nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-// 1 when the whole word is a decimal integer that fits 32 bits.
-int IsIntegerWord(const char* word, int32_t* value) {
-  char* end = nullptr;
-  errno = 0;
-  long parsed = std::strtol(word, &end, 10);
-  if (end == word || *end != '\0' || errno == ERANGE || parsed > INT32_MAX || parsed < INT32_MIN) return 0;
+// 1 when the whole word is a decimal integer within low..high.
+int IsIntegerWord(const char* word, int32_t* value, int32_t low, int32_t high) {
+  int64_t parsed;
+  if (!ReadBoundedInteger(word, low, high, &parsed)) return 0;
   *value = static_cast<int32_t>(parsed);
   return 1;
 }
@@ -428,10 +424,11 @@ void ListPersonality() {
 }
 
 void SetPersonalityTerm(int word_count, char** words) {
-  int n = word_count > 1 ? WordValue(words[1]) : 0;
-  if (n < 0 || n >= kPersonalitySlots || !PersonalityTermTable[n].description ||
+  const char* number = word_count > 1 ? words[1] : "0";
+  int32_t n = 0;
+  if (!IsIntegerWord(number, &n, 0, kPersonalitySlots - 1) || !PersonalityTermTable[n].description ||
       !PersonalityTermTable[n].value) {
-    EmitText(MessageAlways, "ERROR.  evaluation term %d is not defined\n", n);
+    EmitText(MessageAlways, "ERROR.  evaluation term %s is not defined\n", number);
     return;
   }
   PersonalityTerm& term = PersonalityTermTable[n];
@@ -441,12 +438,11 @@ void SetPersonalityTerm(int word_count, char** words) {
       EmitText(MessageAlways, "this eval term requires exactly 1 value.\n");
       return;
     }
-    int32_t value = WordValue(words[2]);
-    if (const TermRange* range = RangeOfTerm(n)) {
-      if (!IsIntegerWord(words[2], &value) || value < range->low || value > range->high) {
-        PrintDirect("usage:  personality %d <%d-%d>\n", n, range->low, range->high);
-        return;
-      }
+    int32_t value;
+    const TermRange& range = RangeOfTerm(n);
+    if (!IsIntegerWord(words[2], &value, range.low, range.high)) {
+      PrintDirect("usage:  personality %d <%d-%d>\n", n, range.low, range.high);
+      return;
     }
     if (!driver.personality_loading) EmitText(MessageGeneral, "%s old:%d  new:%d\n", Padded(term.description), term.value[0], value);
     term.value[0] = value;
@@ -456,7 +452,15 @@ void SetPersonalityTerm(int word_count, char** words) {
                term.size, given);
       return;
     }
-    for (int i = 0; i < term.size; i++) term.value[i] = WordValue(words[2 + i]);
+    // Every value is checked before any is stored.
+    int32_t values[kLongestTerm];
+    for (int i = 0; i < term.size; i++) {
+      if (!IsIntegerWord(words[2 + i], &values[i], -kWeightLimit, kWeightLimit)) {
+        PrintDirect("usage:  personality %d <%d values of %d-%d>\n", n, term.size, -kWeightLimit, kWeightLimit);
+        return;
+      }
+    }
+    for (int i = 0; i < term.size; i++) term.value[i] = values[i];
   }
   BuildKingSafetyTable();
 }
@@ -528,10 +532,15 @@ int SavePersonalityFile(const char* name) {
 
 void LoadPersonalityFile(SearchBlock* block, const char* name) {
   char full[kLineRoom];
-  if (!PersonalityFileName(name, full, sizeof(full))) return;
-  EmitText(MessageGeneral, "Loading personality file %s\n", full);
-  FILE* file = std::fopen(full, "rb");
-  if (!file) return;
+  FILE* file = nullptr;
+  if (PersonalityFileName(name, full, sizeof(full))) {
+    EmitText(MessageGeneral, "Loading personality file %s\n", full);
+    file = std::fopen(full, "rb");
+  }
+  if (!file) {
+    PrintDirect("ERROR.  Unable to open %s for reading\n", name);
+    return;
+  }
   driver.personality_loading = 1;
   static char line[kLineRoom];
   static char* words[kMaxFileWords];
@@ -596,7 +605,7 @@ int RunSkillCommand(SearchBlock*, int word_count, char** words) {
     return CommandDone;
   }
   int32_t skill = 0;
-  if (!IsIntegerWord(words[1], &skill) || skill < 1 || skill > 100) {
+  if (!IsIntegerWord(words[1], &skill, 1, 100)) {
     PrintDirect("ERROR: skill range is 1-100 only\n");
     PrintDirect("usage:  skill <1-100>\n");
     return CommandDone;
@@ -611,7 +620,7 @@ int RunSkillCommand(SearchBlock*, int word_count, char** words) {
 
 int RunScaleCommand(SearchBlock*, int word_count, char** words) {
   int32_t percent = 0;
-  if (word_count >= 2 && (!IsIntegerWord(words[1], &percent) || percent < 0 || percent > 1000)) {
+  if (word_count >= 2 && !IsIntegerWord(words[1], &percent, 0, 1000)) {
     PrintDirect("usage:  scale <0-1000>\n");
     return CommandDone;
   }

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "driver/state.h"
+#include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/movetext.h"
@@ -248,6 +249,6 @@ void RunLineLengthCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  linelength <n>\n");
     return;
   }
-  if (word_count == 2) text_width = std::atoi(words[1]);
+  if (word_count == 2 && !ReadIntegerArgument(words[1], 1, INT32_MAX, "usage:  linelength <n>\n", &text_width)) return;
   PrintDirect("line length set to %d.\n", text_width);
 }

@@ -58,3 +58,10 @@ int64_t ReadFileAt(int descriptor, void* buffer, size_t size, uint64_t offset) {
   }
   return static_cast<int64_t>(done);
 }
+
+int SameOpenFile(int descriptor, FILE* stream) {
+  if (!stream) return 0;
+  struct stat first, second;
+  if (fstat(descriptor, &first) != 0 || fstat(fileno(stream), &second) != 0) return 0;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}

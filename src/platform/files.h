@@ -18,3 +18,6 @@ int64_t FileLengthOf(int descriptor);
 // Reads up to size bytes from the 64-bit offset without moving the file position: the bytes
 // read (fewer at the end of the file), or -1 on a read error.
 int64_t ReadFileAt(int descriptor, void* buffer, size_t size, uint64_t offset);
+// 1 when the open descriptor and the open stream are the same file (device and inode), also
+// through another name or a link.
+int SameOpenFile(int descriptor, FILE* stream);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int ReadDescriptor(int descriptor, char* buffer, int room) {
@@ -33,6 +34,12 @@ int OpenReadDescriptor(const char* path) {
     descriptor = open(path, O_RDONLY | O_CLOEXEC);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
+}
+
+int64_t PlainFileSize(int descriptor) {
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<int64_t>(info.st_size);
 }
 
 void CloseDescriptor(int descriptor) {

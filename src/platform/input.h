@@ -1,6 +1,7 @@
 // Raw descriptor input: reads that bypass every stream buffer, so that a poll for waiting
 // input never misses bytes that a buffer has already taken.
 #pragma once
+#include <cstdint>
 
 constexpr int kStandardInputDescriptor = 0;
 
@@ -12,4 +13,6 @@ int DescriptorHasInput(int descriptor);
 int DescriptorIsTerminal(int descriptor);
 // Opens a file for reading; -1 when it cannot be opened.
 int OpenReadDescriptor(const char* path);
+// The size of the plain file open on descriptor; -1 for anything else (a pipe, a terminal).
+int64_t PlainFileSize(int descriptor);
 void CloseDescriptor(int descriptor);

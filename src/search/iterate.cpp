@@ -29,6 +29,15 @@ constexpr int kCarriedMoveBonus = 2000000;
 
 inline bool SameMove(MoveWord a, MoveWord b) { return (a & 0x1FFFFF) == (b & 0x1FFFFF); }
 
+// The score that put the first root candidate first (its capture search at ply 2).
+int first_candidate_score = 0;
+
+bool IsRootCandidate(MoveWord move) {
+  for (int i = 0; i < root_candidate_count; i++)
+    if (SameMove(root_candidates[i].candidate_move, move)) return true;
+  return false;
+}
+
 uint32_t Elapsed(uint32_t since) { return GetCentiseconds() - since; }
 
 // Side to move at ply for a root side.
@@ -211,6 +220,7 @@ void PrepareRootCandidates(Color side) {
   }
   while (count > 0 && scores[count - 1] <= -3000000) count--;
   if (count > 0 && scores[0] > 1000000) scores[0] -= kCarriedMoveBonus;
+  first_candidate_score = count > 0 ? scores[0] : 0;
 
   if (count > 1 && scores[0] > scores[1] + 200) {
     const MoveWord first = moves[0];
@@ -487,7 +497,13 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
 
   int found_run = 0;
   if (!finished) {
-    if (!root_list_ready) PrepareRootCandidates(side);
+    if (root_list_ready) first_candidate_score = 0;
+    else PrepareRootCandidates(side);
+    // The move "search" named may not be legal where the search starts: all moves are searched.
+    if (search_limits.forced_root_move && !IsRootCandidate(search_limits.forced_root_move)) {
+      EmitText(MessageAlways, "ERROR.  search move is not legal in this position, ignored.\n");
+      search_limits.forced_root_move = 0;
+    }
     iterate.tb_search_men = tb_probe_men;
     if (iterate.root_in_tablebase && search_limits.swindle_enabled && !driver.searching_for_ponder_move) {
       iterate.tb_search_men = 0;
@@ -554,7 +570,10 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
         if (stop_search || time_stop_count) break;
         if (move_budget.target_time > move_budget.hard_time_cap) move_budget.target_time = move_budget.hard_time_cap;
         uint32_t& flags = root_candidates[0].candidate_flags;
-        if (v >= iterate.window_high) {
+        // A window already open to the end cannot widen further: the iteration ends.
+        const bool fully_open_above = iterate.window_high >= InfiniteScore;
+        const bool fully_open_below = iterate.window_low <= -InfiniteScore;
+        if (v >= iterate.window_high && !fully_open_above) {
           const int count = CountFlags(flags, RootFailHigh1, RootFailHigh2, RootFailHigh3);
           flags |= count == 0 ? RootFailHigh1 : count == 1 ? RootFailHigh2 : RootFailHigh3;
           if (flags & RootFailLow3) iterate.window_low = -InfiniteScore;
@@ -564,7 +583,8 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
           else if (flags & RootFailHigh2) iterate.window_high += 200;
           else iterate.window_high += 100;
           if (iterate.pv_output_on) ShowFailLine(block, true, count + 1, side, v);
-        } else if (v <= iterate.window_low && !(flags & (RootFailHigh1 | RootFailHigh2 | RootFailHigh3))) {
+        } else if (v <= iterate.window_low && !fully_open_below &&
+                   !(flags & (RootFailHigh1 | RootFailHigh2 | RootFailHigh3))) {
           const int count = CountFlags(flags, RootFailLow1, RootFailLow2, RootFailLow3);
           flags |= count == 0 ? RootFailLow1 : count == 1 ? RootFailLow2 : RootFailLow3;
           if (flags & RootFailLow3) iterate.window_low = -InfiniteScore;
@@ -655,6 +675,18 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
       if (search_limits.node_limit && block->node_count >= search_limits.node_limit) break;
     }
     if (iterate.iteration > 60) iterate.iteration = 60;
+
+    // Stopped before its first root move was finished (a node limit, a stop), a search for a
+    // move to play still has one: the first candidate, with the score that put it first. The
+    // search for a move to ponder on then just finds none.
+    PrincipalVariation& line = block->variations[0];
+    if (!driver.searching_for_ponder_move && (line.pathl == 0 || !IsRootCandidate(line.line_moves[1]))) {
+      line.line_moves[1] = root_candidates[0].candidate_move;
+      line.pathl = 1;
+      line.path_origin = 0;
+      line.path_iteration = 0;
+      iterate.settled_value = first_candidate_score;
+    }
   }
 
   move_budget.search_checked_at = GetCentiseconds();

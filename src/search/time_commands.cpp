@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "driver/state.h"
+#include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/movetext.h"
@@ -18,50 +19,55 @@
 
 namespace {
 
-// Centiseconds are kept in 32 bits; anything typed beyond that is held at the limit.
+// Centiseconds are kept in 32 bits: no time typed may go beyond that.
 constexpr int64_t kLongestTime = INT32_MAX;
+constexpr int64_t kCentisecondsPerSecond = 100;
+constexpr int64_t kCentisecondsPerMinute = 6000;
+constexpr int64_t kLongestMinutes = kLongestTime / kCentisecondsPerMinute;
+constexpr int64_t kLongestSeconds = kLongestTime / kCentisecondsPerSecond;
+constexpr int64_t kHighestSecondOfMinute = 59;
 
 int32_t ClampTime(int64_t t) { return static_cast<int32_t>(std::clamp<int64_t>(t, -kLongestTime, kLongestTime)); }
 
-// A whole number with an optional sign; at least one digit. The rest of the word is ignored.
-bool ReadInteger(const char* word, int64_t& value) {
-  const char* p = word;
-  int sign = 1;
-  if (*p == '-' || *p == '+') sign = *p++ == '-' ? -1 : 1;
-  if (*p < '0' || *p > '9') return false;
-  int64_t n = 0;
-  for (; *p >= '0' && *p <= '9'; p++) n = std::min<int64_t>(n * 10 + (*p - '0'), kLongestTime);
-  value = sign * n;
-  return true;
-}
-
-int IntegerOf(const char* word) {
+// A word read as a whole number, 0 when it is none (an answer of the time drill).
+int IntegerOrZero(const char* word) {
   int64_t value = 0;
-  ReadInteger(word, value);
+  ReadBoundedInteger(word, -kLongestTime, kLongestTime, &value);
   return static_cast<int>(value);
 }
 
-// Minutes, or minutes:seconds, as centiseconds ("5" is 30000, "0:30" is 3000).
+// Minutes, or minutes:seconds with the seconds below 60, as centiseconds ("5" is 30000,
+// "0:30" is 3000).
 bool ReadMinutesText(const char* word, int64_t& centiseconds) {
-  const char* p = word;
-  if (*p < '0' || *p > '9') return false;
+  char minutes_text[16];
+  const char* colon = std::strchr(word, ':');
+  const size_t length = colon ? static_cast<size_t>(colon - word) : std::strlen(word);
+  if (length >= sizeof minutes_text) return false;
+  std::memcpy(minutes_text, word, length);
+  minutes_text[length] = 0;
   int64_t minutes = 0, seconds = 0;
-  for (; *p >= '0' && *p <= '9'; p++) minutes = std::min<int64_t>(minutes * 10 + (*p - '0'), kLongestTime);
-  if (*p == ':') {
-    p++;
-    if (*p < '0' || *p > '9') return false;
-    for (; *p >= '0' && *p <= '9'; p++) seconds = std::min<int64_t>(seconds * 10 + (*p - '0'), kLongestTime);
-  }
-  centiseconds = std::min(minutes * 6000 + seconds * 100, kLongestTime);
+  if (!ReadBoundedInteger(minutes_text, 0, kLongestMinutes, &minutes)) return false;
+  if (colon && !ReadBoundedInteger(colon + 1, 0, kHighestSecondOfMinute, &seconds)) return false;
+  const int64_t total = minutes * kCentisecondsPerMinute + seconds * kCentisecondsPerSecond;
+  if (total > kLongestTime) return false;
+  centiseconds = total;
   return true;
 }
 
-// Seconds, possibly with a fraction ("0.5"), as centiseconds; never negative.
-bool ReadSecondsText(const char* word, int64_t& centiseconds) {
+// Seconds, possibly with a fraction ("0.5"): the whole word, never negative, at most the
+// longest time.
+bool ReadSecondsValue(const char* word, double& seconds) {
   char* end = nullptr;
-  double seconds = std::strtod(word, &end);
-  if (end == word || !(seconds >= 0)) return false;
-  centiseconds = std::min<int64_t>(std::llround(std::min(seconds * 100.0, 1e12)), kLongestTime);
+  const double value = std::strtod(word, &end);
+  if (end == word || *end != '\0' || !(value >= 0) || value > static_cast<double>(kLongestSeconds)) return false;
+  seconds = value;
+  return true;
+}
+
+bool ReadSecondsText(const char* word, int64_t& centiseconds) {
+  double seconds;
+  if (!ReadSecondsValue(word, seconds)) return false;
+  centiseconds = std::min<int64_t>(std::llround(seconds * kCentisecondsPerSecond), kLongestTime);
   return true;
 }
 
@@ -118,8 +124,8 @@ int ReadStdinLine(char* buffer, int room) {
 int RunLevelCommand(int word_count, const char* const* words) {
   int64_t moves = 0, base = 0, increment = 0;
   // A game with neither base time nor increment has no time to divide.
-  if (word_count < 4 || !ReadInteger(words[1], moves) || moves < 0 || !ReadMinutesText(words[2], base) ||
-      !ReadSecondsText(words[3], increment) || (base == 0 && increment == 0)) {
+  if (word_count < 4 || !ReadBoundedInteger(words[1], 0, kHighestMoveNumber, &moves) ||
+      !ReadMinutesText(words[2], base) || !ReadSecondsText(words[3], increment) || (base == 0 && increment == 0)) {
     PrintDirect("usage:  level <nmoves> <stime> <inc>\n");
     return CommandDone;
   }
@@ -145,7 +151,11 @@ int RunLevelCommand(int word_count, const char* const* words) {
 int RunTimeCommand(int word_count, const char* const* words) {
   if (driver.xboard_mode || driver.ics_mode) {
     if (word_count < 2) return CommandDone;
-    time_control.own_clock = IntegerOf(words[1]);
+    // Interfaces send a negative time once the flag has fallen.
+    int64_t clock;
+    if (!ReadIntegerArgument(words[1], -kLongestTime, kLongestTime, "usage:  time <time(unit=.01 secs))>\n", &clock))
+      return CommandDone;
+    time_control.own_clock = static_cast<int32_t>(clock);
     WriteLogLine("time remaining: %s (Morvik).\n", FormatTimeColumn(ShownTime(time_control.own_clock)));
     return CommandDone;
   }
@@ -158,21 +168,21 @@ int RunTimeCommand(int word_count, const char* const* words) {
       mode = 1;
       moves = 1000;
     } else {
-      sound = ReadInteger(words[1], moves);
+      sound = ReadBoundedInteger(words[1], 1, kHighestMoveNumber, &moves);
     }
   }
-  if (word_count > 2) sound = sound && ReadInteger(words[2], minutes);
+  if (word_count > 2) sound = sound && ReadBoundedInteger(words[2], 1, kLongestMinutes, &minutes);
   int64_t moves2 = moves, minutes2 = minutes;
   if (word_count > 3) {
     if (std::strcmp(words[3], "sd") == 0) {
       mode = 2;
       moves2 = 1000;
     } else {
-      sound = sound && ReadInteger(words[3], moves2);
+      sound = sound && ReadBoundedInteger(words[3], 1, kHighestMoveNumber, &moves2);
     }
   }
-  if (word_count > 4) sound = sound && ReadInteger(words[4], minutes2);
-  if (word_count > 5) sound = sound && ReadInteger(words[5], increment);
+  if (word_count > 4) sound = sound && ReadBoundedInteger(words[4], 1, kLongestMinutes, &minutes2);
+  if (word_count > 5) sound = sound && ReadBoundedInteger(words[5], 0, kLongestSeconds, &increment);
   // A period of no moves or no minutes cannot be shared out.
   if (!sound || moves <= 0 || minutes <= 0 || moves2 <= 0 || minutes2 <= 0 || increment < 0) {
     PrintDirect("usage:  time [<nmoves>|sd] [<minutes>] [<nmoves>|sd] [<minutes>] [<inc>]\n");
@@ -207,7 +217,10 @@ int RunOpponentTimeCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  otime <time(unit=.01 secs))>\n");
     return CommandDone;
   }
-  int n = IntegerOf(words[1]);
+  int64_t clock;
+  if (!ReadIntegerArgument(words[1], -kLongestTime, kLongestTime, "usage:  otime <time(unit=.01 secs))>\n", &clock))
+    return CommandDone;
+  const int n = static_cast<int>(clock);
   time_control.opponent_clock = n;
   WriteLogLine("time remaining: %s (opponent).\n", FormatTimeColumn(ShownTime(n)));
   if (time_control.flag_enabled && driver.xboard_mode && n <= 1) {
@@ -224,8 +237,13 @@ int RunTimeLeftCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  timeleft <wtime> <btime>\n");
     return CommandDone;
   }
-  int32_t white_time = ClampTime(static_cast<int64_t>(IntegerOf(words[1])) * 100);
-  int32_t black_time = ClampTime(static_cast<int64_t>(IntegerOf(words[2])) * 100);
+  const char* usage = "usage:  timeleft <wtime> <btime>\n";
+  int64_t white_seconds, black_seconds;
+  if (!ReadIntegerArgument(words[1], -kLongestSeconds, kLongestSeconds, usage, &white_seconds) ||
+      !ReadIntegerArgument(words[2], -kLongestSeconds, kLongestSeconds, usage, &black_seconds))
+    return CommandDone;
+  const int32_t white_time = static_cast<int32_t>(white_seconds * kCentisecondsPerSecond);
+  const int32_t black_time = static_cast<int32_t>(black_seconds * kCentisecondsPerSecond);
   time_control.own_clock = game.engine_plays_white ? white_time : black_time;
   time_control.opponent_clock = game.engine_plays_white ? black_time : white_time;
   WriteLogLine("time remaining: %s (Morvik).\n", FormatTimeColumn(ShownTime(time_control.own_clock)));
@@ -237,7 +255,7 @@ int RunSetTimeControlCommand(int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandNotNow;
   int64_t moves = 0;
   // Zero moves to the next control would leave the share of a move undefined.
-  if (word_count < 4 || !ReadInteger(words[1], moves) || moves <= 0) {
+  if (word_count < 4 || !ReadBoundedInteger(words[1], 1, kHighestMoveNumber, &moves)) {
     PrintDirect("usage:  settc <moves> <ctime> <otime>\n");
     return CommandDone;
   }
@@ -279,7 +297,12 @@ int RunOperatorCommand(int word_count, const char* const* words) {
 }
 
 int RunSurplusCommand(int word_count, const char* const* words) {
-  if (word_count > 1) time_control.surplus_margin = ClampTime(static_cast<int64_t>(IntegerOf(words[1])) * 6000);
+  if (word_count > 1) {
+    int64_t minutes;
+    if (!ReadIntegerArgument(words[1], 0, kLongestMinutes, "usage:  surplus <minutes>\n", &minutes))
+      return CommandDone;
+    time_control.surplus_margin = static_cast<int32_t>(minutes * kCentisecondsPerMinute);
+  }
   EmitText(MessageGeneral, "time surplus set to %s.\n", FormatTimeColumn(ShownTime(time_control.surplus_margin)));
   return CommandDone;
 }
@@ -289,7 +312,9 @@ int RunUsageCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  usage <percentage>\n");
     return CommandDone;
   }
-  time_control.usage_percent = std::clamp(IntegerOf(words[1]), -50, 50);
+  int percent;
+  if (!ReadIntegerArgument(words[1], INT_MIN, INT_MAX, "usage:  usage <percentage>\n", &percent)) return CommandDone;
+  time_control.usage_percent = std::clamp(percent, -50, 50);
   EmitText(MessageGeneral, "time usage up front set to %d percent increase/(-)decrease.\n",
            time_control.usage_percent);
   return CommandDone;
@@ -300,8 +325,11 @@ int RunTimeBookCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  timebook <percentage> <move span>\n");
     return CommandDone;
   }
-  int percent = IntegerOf(words[1]);
-  int span = IntegerOf(words[2]);
+  const char* usage = "usage:  timebook <percentage> <move span>\n";
+  int percent, span;
+  if (!ReadIntegerArgument(words[1], INT_MIN, INT_MAX, usage, &percent) ||
+      !ReadIntegerArgument(words[2], INT_MIN, INT_MAX, usage, &span))
+    return CommandDone;
   if (percent < 0 || percent > 500) {
     EmitText(MessageAlways, "ERROR, factor must be >= 0 and <= 500\n");
     percent = 0;
@@ -320,22 +348,21 @@ int RunSearchTimeCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  st <time>\n");
     return CommandDone;
   }
-  double seconds = std::strtod(words[1], nullptr);
-  if (!(seconds >= 0)) seconds = 0;
-  time_control.fixed_move_time = ClampTime(static_cast<int64_t>(std::min(seconds * 100.0, 1e12)));
+  double seconds;
+  if (!ReadSecondsValue(words[1], seconds)) {
+    PrintDirect("usage:  st <time>\n");
+    return CommandDone;
+  }
+  time_control.fixed_move_time = ClampTime(static_cast<int64_t>(seconds * kCentisecondsPerSecond));
   EmitText(MessageGeneral, "search time set to %.2f.\n", static_cast<double>(time_control.fixed_move_time) / 100.0);
   return CommandDone;
 }
 
 int RunSearchDepthCommand(int word_count, const char* const* words) {
-  if (word_count < 2) {
-    if (std::strcmp(words[0], "depth") == 0)
-      PrintDirect("usage:  depth <n>\n");
-    else
-      PrintDirect("usage:  sd <depth>\n");
+  const char* usage = std::strcmp(words[0], "depth") == 0 ? "usage:  depth <n>\n" : "usage:  sd <depth>\n";
+  // 0 is no limit.
+  if (!ReadIntegerArgument(word_count > 1 ? words[1] : nullptr, 0, INT32_MAX, usage, &search_limits.depth_limit))
     return CommandDone;
-  }
-  search_limits.depth_limit = IntegerOf(words[1]);
   EmitText(MessageGeneral, "search depth set to %d.\n", search_limits.depth_limit);
   return CommandDone;
 }
@@ -345,8 +372,9 @@ int RunSearchNodesCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  sn <nodes>\n");
     return CommandDone;
   }
-  const char* p = words[1];
-  search_limits.node_limit = *p == '-' ? 0 : std::strtoull(p, nullptr, 10);
+  int64_t nodes;
+  if (!ReadIntegerArgument(words[1], 0, INT64_MAX, "usage:  sn <nodes>\n", &nodes)) return CommandDone;
+  search_limits.node_limit = static_cast<uint64_t>(nodes);
   EmitText(MessageGeneral, "search nodes set to %" PRIu64 ".\n", search_limits.node_limit);
   driver.ponder_enabled = 0;
   return CommandDone;
@@ -378,8 +406,9 @@ int RunNoiseCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  noise <n>\n");
     return CommandDone;
   }
-  const char* p = words[1];
-  search_limits.noise_nodes = *p == '-' ? 0 : std::strtoull(p, nullptr, 10);
+  int64_t nodes;
+  if (!ReadIntegerArgument(words[1], 0, INT64_MAX, "usage:  noise <n>\n", &nodes)) return CommandDone;
+  search_limits.noise_nodes = static_cast<uint64_t>(nodes);
   EmitText(MessageGeneral, "noise level set to %" PRIu64 ".\n", search_limits.noise_nodes);
   return CommandDone;
 }
@@ -389,7 +418,8 @@ int RunMoveNumberCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  mn <number>\n");
     return CommandDone;
   }
-  game.current_move_number = IntegerOf(words[1]);
+  if (!ReadIntegerArgument(words[1], 1, kHighestMoveNumber, "usage:  mn <number>\n", &game.current_move_number))
+    return CommandDone;
   EmitText(MessageGeneral, "move number set to %d\n", game.current_move_number);
   return CommandDone;
 }
@@ -402,7 +432,7 @@ int RunTimeDrillCommand(int, const char* const*, LineReader read_line) {
     PrintDirect("time used? ");
     char line[256];
     if (!read_line(line, sizeof line)) break;
-    int used = IntegerOf(line);
+    int used = IntegerOrZero(line);
     if (used < 0) break;
     if (used == 0) used = move_budget.target_time;
     ChargeClock(used, 1);
@@ -419,7 +449,8 @@ int RunTraceCommand(int word_count, const char* const* words) {
     PrintDirect("usage:  trace <depth>\n");
     return CommandDone;
   }
-  search_limits.trace_level = IntegerOf(words[1]);
+  if (!ReadIntegerArgument(words[1], 0, INT32_MAX, "usage:  trace <depth>\n", &search_limits.trace_level))
+    return CommandDone;
   PrintDirect("trace=%d\n", search_limits.trace_level);
   return CommandDone;
 }

@@ -61,11 +61,14 @@ void RunBenchmark() {
     prior_pv.path_iteration = 0;
     root->ply_state[1] = root->ply_state[0];
     driver.searching_own_move = 1;
+    driver.search_input_state = InputNone;
     RunIterations(game.side_to_move, 1, 0);
     driver.searching_own_move = 0;
     total_nodes += root->node_count;
     total_time += thinking_ended_at - thinking_started_at;
     PrintDirect(".");
+    // A line that needs the engine idle ("quit", "new", the end of input) ends the benchmark.
+    if (driver.search_input_state == InputLineWaiting) break;
   }
   PrintDirect("\n");
   uint64_t seconds = total_time / 100;

@@ -55,10 +55,9 @@ TEST(DrawClaims, ClaimAfterTheMoveThatBringsTheDrawAbout) {
 
   const ClaimCase cases[] = {
       {"third occurrence", nullptr, 0, 0, two_cycles, repetition},
-      // Every position of the cycle reaches its third occurrence in turn; the start position's
-      // fourth occurrence, after the last move, claims nothing.
-      {"a fourth occurrence claims nothing more", nullptr, 0, 0, three_cycles,
-       repetition + repetition + repetition + repetition},
+      // Every position of the cycle reaches its third occurrence in turn, but the claim is made
+      // once; the start position's fourth occurrence claims nothing either.
+      {"a claim made is not repeated", nullptr, 0, 0, three_cycles, repetition},
       {"the 100th reversible half-move", "4k3/8/8/8/8/8/8/R3K3 w - -", 99, 0, {"Ra2"}, fifty},
       {"98 half-moves before: not yet", "4k3/8/8/8/8/8/8/R3K3 w - -", 98, 0, {"Ra2"}, ""},
       {"a capture restarts the count", "4k3/8/8/8/8/8/r7/R3K3 w - -", 99, 0, {"Rxa2"}, ""},

@@ -103,6 +103,21 @@ TEST(TakeInputLine, ALastLineWithoutNewlineOnStandardInputIsNeverTaken) {
   DiscardPendingInput();
 }
 
+TEST(TakeInputLine, AFileSourceEndsWhereItEndedWhenItBecameTheSource) {
+  // What is written to the file while it is read (the engine's own log, say) is not read.
+  char path[] = "/tmp/morvik_input_XXXXXX";
+  const int writer = mkstemp(path);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "one\n", 4), 4);
+  DiscardPendingInput();
+  SwitchCommandSource(OpenReadDescriptor(path));
+  unlink(path);
+  ASSERT_EQ(write(writer, "two\n", 4), 4);
+  EXPECT_EQ(TakeAllLines(), std::vector<std::string>{"one"});
+  EXPECT_EQ(input.command_source, kStandardInputDescriptor);
+  close(writer);
+}
+
 TEST(RunExitCommand, EmptiesTheReadAheadAndReturnsToStandardInput) {
   UseSourceText("one\ntwo\n");
   char line[kCommandLineRoom];

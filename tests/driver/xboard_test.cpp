@@ -105,14 +105,18 @@ TEST(ProtocolWords, PingAnswersAtOnceOnlyWhilePondering) {
   ResetGameForTest();
   verbosity_mask = 0xCFF;
   EXPECT_EQ(RunCommandLine("ping 7").printed, "");
-  EXPECT_EQ(driver.ping_pending, 7);
-  driver.ping_pending = 0;
+  EXPECT_STREQ(driver.pending_pongs, "pong 7\n");
+  driver.pending_pongs[0] = 0;
   driver.searching_ponder = 1;
   EXPECT_EQ(RunCommandLine("ping 8").printed, "pong 8\n");
-  EXPECT_EQ(driver.ping_pending, 0);
+  EXPECT_STREQ(driver.pending_pongs, "");
   driver.searching_ponder = 0;
+  // Every ping is owed its pong, in order, with its text as typed.
   EXPECT_EQ(RunCommandLine("ping").printed, "");
-  EXPECT_EQ(driver.ping_pending, 0);
+  EXPECT_EQ(RunCommandLine("ping 0").printed, "");
+  EXPECT_EQ(RunCommandLine("ping 99999999999999999999").printed, "");
+  EXPECT_STREQ(driver.pending_pongs, "pong\npong 0\npong 99999999999999999999\n");
+  driver.pending_pongs[0] = 0;
 }
 
 TEST(ProtocolWords, GoTakesTheNamesOnceAndWhiteOnlyHandsOverTheMove) {

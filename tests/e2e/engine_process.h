@@ -1,5 +1,6 @@
 // Runs build/morvik in a fresh temporary directory and talks to it over pipes, as an
 // interface does. Every read has a deadline, so a hang fails the test instead of blocking.
+// The environment variable MORVIK_BINARY names another build to run (a sanitizer build).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -23,6 +24,12 @@ struct EngineRun {
   bool rc_path = false;  // MORVIK_RC_PATH points to the run directory
 };
 
+// The binary the tests run: MORVIK_BINARY from the environment, else the one of this build.
+inline std::string EngineBinary() {
+  const char* named = std::getenv("MORVIK_BINARY");
+  return named && named[0] ? named : MORVIK_BINARY;
+}
+
 inline EngineRun EngineWith(std::vector<std::string> arguments = {},
                             std::vector<std::pair<std::string, std::string>> environment = {}, std::string rc_file = "",
                             bool rc_path = false) {
@@ -35,6 +42,7 @@ class EngineProcess {
     char pattern[] = "/tmp/morvik_e2e_XXXXXX";
     directory_ = mkdtemp(pattern);
     if (!run.rc_file.empty()) WriteFile("morvik.rc", run.rc_file);
+    const std::string binary = EngineBinary();
     int to_engine[2], from_engine[2];
     if (pipe(to_engine) != 0 || pipe(from_engine) != 0) std::abort();
     pid_ = fork();
@@ -53,12 +61,12 @@ class EngineProcess {
       std::vector<char*> env;
       for (std::string& e : env_text) env.push_back(e.data());
       env.push_back(nullptr);
-      std::vector<std::string> argument_text = {MORVIK_BINARY};
+      std::vector<std::string> argument_text = {binary};
       argument_text.insert(argument_text.end(), run.arguments.begin(), run.arguments.end());
       std::vector<char*> argv;
       for (std::string& a : argument_text) argv.push_back(a.data());
       argv.push_back(nullptr);
-      execve(MORVIK_BINARY, argv.data(), env.data());
+      execve(binary.c_str(), argv.data(), env.data());
       _exit(127);
     }
     close(to_engine[0]);

@@ -180,10 +180,11 @@ TEST_F(PersonalityTest, OverLongLineIsSkippedWholly) {
   EXPECT_NE(out.find("line 1 is too long, skipped"), std::string::npos);
 }
 
-TEST_F(PersonalityTest, MissingFileSaysOnlyThatItLoads) {
+TEST_F(PersonalityTest, MissingFileIsReportedAndChangesNothing) {
   const std::vector<int32_t> before = Snapshot();
   const std::string base = (folder / "absent").string();
-  EXPECT_EQ(Run("personality load " + base), "Loading personality file " + base + ".cpf\n");
+  EXPECT_EQ(Run("personality load " + base),
+            "Loading personality file " + base + ".cpf\nERROR.  Unable to open " + base + " for reading\n");
   EXPECT_EQ(Snapshot(), before);
 }
 

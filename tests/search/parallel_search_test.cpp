@@ -2,12 +2,17 @@
 // threads, splits made, workers started, ended and started again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/input.h"
+#include "driver/state.h"
 #include "search/parallel/parallel.h"
+#include "search/search_hooks.h"
 #include "support/captured_stdout.h"
 #include "support/engine_fixture.h"
 #include "support/mate_oracle.h"
@@ -228,6 +233,41 @@ TEST_F(Workers, NewGameTellsEveryWorkerToEndAndSaysSoOnlyWithAThreadCount) {
   EXPECT_EQ(OutputOf(EndWorkersForNewGame), "parallel threads terminated.\n");
   for (int id = 1; id < kMaxThreads; id++) EXPECT_EQ(work_slots[id].load(), kQuitMarker) << id;
   EXPECT_EQ(work_slots[0].load() == kQuitMarker, false) << "the main thread never ends here";
+}
+
+TEST_F(Workers, ALineThatEndsTheProgramStopsTheSearchAndWaitsForItsEnd) {
+  // Read in the tree, "quit" may not end the process there: a worker may be waiting for the
+  // very thread that read it. The search stops; the line waits until every thread has left.
+  thread_limit = 4;
+  smpnice_enabled = 0;
+  smpmin_percent = 0;  // splits everywhere: the main thread often helps a worker
+  driver.xboard_mode = 1;
+  const Color side = SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
+  // The line after it must neither run nor take its place while the threads leave the tree.
+  std::snprintf(input.pending_input, sizeof input.pending_input, "quit\nping 1\n");
+  input.pending_length = static_cast<int>(std::strlen(input.pending_input));
+  search_limits.depth_limit = 40;
+  time_control.fixed_move_time = 0;
+  time_control.own_clock = time_control.opponent_clock = 100000000;
+  driver.searching_own_move = 1;
+  driver.search_input_state = InputNone;
+  BoundInputPollInterval();
+  {
+    CapturedStdout out;
+    RunIterations(side, 1, 0);
+  }
+  EXPECT_EQ(driver.search_input_state, InputLineWaiting);
+  EXPECT_STREQ(input.command_line, "quit");
+  EXPECT_EQ(stop_search.load(), 1);
+  EndAllWorkers();
+  EXPECT_EQ(running_workers.load(), 0);
+  search_limits.depth_limit = 0;
+  smpmin_percent = 40;
+  EXPECT_STREQ(input.pending_input, "ping 1\n");
+  EXPECT_STREQ(driver.pending_pongs, "");
+  driver = DriverFlags{};
+  input.command_line[0] = 0;
+  DiscardPendingInput();
 }
 
 TEST(WorkerBlocks, AreAlignedAndKeptAcrossStarts) {

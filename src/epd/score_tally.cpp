@@ -1,0 +1,67 @@
+#include "epd/score_tally.h"
+
+#include <cstdio>
+
+#include "epd/codec.h"
+#include "epd/file_lines.h"
+#include "epd/tables.h"
+
+namespace {
+
+// The text of the first operand of the first of pv, pm, sv, sm that has one.
+const char* ResultMove(const EPDRecord* record) {
+  for (int opcode : {kOpPv, kOpPm, kOpSv, kOpSm}) {
+    const EPDOperation* operation = EPDFindOperationByCode(record, opcode);
+    if (operation && operation->first_operand && operation->first_operand->text) return operation->first_operand->text;
+  }
+  return nullptr;
+}
+
+// Adds the record's first operand of opcode to the sums while every record had one.
+void AddCount(const EPDRecord* record, int opcode, bool solved, int16_t* has, int64_t* total, int64_t* solved_sum,
+              int64_t* unsolved_sum) {
+  const EPDOperation* operation = EPDFindOperationByCode(record, opcode);
+  if (!operation || !operation->first_operand || !operation->first_operand->text) *has = 0;
+  if (!*has) return;
+  const int64_t value = EPDReadDecimal(operation->first_operand->text);
+  *total += value;
+  *(solved ? solved_sum : unsolved_sum) += value;
+}
+
+void CountRecord(const EPDRecord* record, ScoreTally* t) {
+  const EPDOperation* avoid = EPDFindOperationByCode(record, kOpAm);
+  const EPDOperation* best = EPDFindOperationByCode(record, kOpBm);
+  if (!avoid && !best) return;
+  const char* result = ResultMove(record);
+  if (!result) return;
+  const bool solved = (!avoid || !EPDFindOperand(avoid, result)) && (!best || EPDFindOperand(best, result));
+  ++t->total;
+  AddCount(record, kOpAcd, solved, &t->has_acd, &t->acd_total, &t->acd_solved, &t->acd_unsolved);
+  AddCount(record, kOpAcn, solved, &t->has_acn, &t->acn_total, &t->acn_solved, &t->acn_unsolved);
+  AddCount(record, kOpAcs, solved, &t->has_acs, &t->acs_total, &t->acs_solved, &t->acs_unsolved);
+  ++*(solved ? &t->solved : &t->unsolved);
+}
+
+}  // namespace
+
+int EPDTallyResults(const char* input_name, ScoreTally* tally) {
+  *tally = ScoreTally{};
+  tally->has_acd = tally->has_acn = tally->has_acs = 1;
+  FILE* input = std::fopen(input_name, "r");
+  if (!input) return 0;
+  EPDLineReader reader = EPDStartLineReader(input);
+  bool ok = true;
+  while (const char* line = EPDReadLine(&reader)) {
+    EPDRecord* record = EPDParseText(line);
+    if (!record) {
+      ok = false;
+      break;
+    }
+    CountRecord(record, tally);
+    EPDFreeRecord(record);
+  }
+  if (ok && std::ferror(input)) ok = false;
+  EPDStopLineReader(&reader);
+  std::fclose(input);
+  return ok ? 1 : 0;
+}
