@@ -36,7 +36,7 @@ TEST_F(PathCommands, EachWordSetsItsDirectory) {
     const char* tb, *book, *log;
   };
   const Case cases[] = {
-      {"tbpath /tables/gaviota", "/tables/gaviota", ".", "."},
+      {"tbpath /tables/three", "/tables/three", ".", "."},
       {"tbpath=(/a;/b,c)", "/a;/b,c", ".", "."},
       {"bookpath /books", "./TB", "/books", "."},
       {"boo /books2", "./TB", ".", "."},  // boo runs "bookpath" but names no directory
