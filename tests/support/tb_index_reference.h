@@ -1,5 +1,5 @@
-// Test-only reference of the tablebase position index: the rules read off the written scheme and
-// run with loops over squares and men, with its own square numbering, king pairs and offsets.
+// Test-only reference of the tablebase position index: the rules of each kind of table written
+// out with loops over squares and men, with their own square numbering, king pairs and offsets.
 // It encodes a position, decodes an index back into the position it stands for, tests legality
 // and gives the board images, so that tests can check the straight-line indexers against it.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <random>
@@ -253,13 +254,13 @@ inline const std::vector<uint64_t>& Offsets(int kind, LeadShape shape) {
 }
 
 // Rank of a set of numbers in the combinatorial number system, and back.
-inline uint64_t Rank(std::vector<int> v) {
+inline uint64_t CombinationRank(std::vector<int> v) {
   std::sort(v.begin(), v.end());
   uint64_t r = 0;
   for (size_t i = 0; i < v.size(); i++) r += Binomial(v[i], static_cast<int>(i + 1));
   return r;
 }
-inline std::vector<int> Unrank(uint64_t r, int count) {
+inline std::vector<int> CombinationUnrank(uint64_t r, int count) {
   std::vector<int> v(count);
   for (int i = count; i >= 1; i--) {
     int x = i - 1;
@@ -544,13 +545,12 @@ struct Frame {
 constexpr int kIdCapturer = 32, kIdPushed = 33, kIdPassedOver = 34, kIdOrigin = 35, kIdMoverOther = 36,
               kIdWaitingOther = 38;
 
-inline std::vector<int> MenIds(const Layout& lay, const Group& g) {
+inline std::vector<int> MenIds(const Group& g) {
   std::vector<int> ids;
   for (int i = 0; i < g.count; i++)
     ids.push_back(g.source == kMoverOtherPawns     ? kIdMoverOther + i
                   : g.source == kWaitingOtherPawns ? kIdWaitingOther + i
                                                    : 16 * g.list + 3 * (g.type - 1) + i);
-  (void)lay;
   return ids;
 }
 
@@ -568,9 +568,9 @@ inline int SquareOfId(const Frame& f, int id) {
   return slot == 15 ? f.p.king[list] : f.p.men[list][slot / 3 + 1][slot % 3];
 }
 
-inline std::vector<int> MenOf(const Layout& lay, const Frame& f, const Group& g) {
+inline std::vector<int> MenOf(const Frame& f, const Group& g) {
   std::vector<int> squares;
-  for (int id : MenIds(lay, g)) squares.push_back(SquareOfId(f, id));
+  for (int id : MenIds(g)) squares.push_back(SquareOfId(f, id));
   return squares;
 }
 
@@ -579,27 +579,29 @@ inline uint64_t SkipIds(const Layout& lay, const Range& r, size_t g) {
   const unsigned skip = r.place[g].skip;
   uint64_t ids = 0;
   auto add = [&](const Group& group) {
-    for (int id : MenIds(lay, group)) ids |= uint64_t{1} << id;
+    for (int id : MenIds(group)) ids |= uint64_t{1} << id;
   };
-  auto add_id = [&](int id) { ids |= uint64_t{1} << id; };
-  if (skip & kSkipKings) add_id(15), add_id(31);
+  auto add_ids = [&](std::initializer_list<int> list) {
+    for (int id : list) ids |= uint64_t{1} << id;
+  };
+  if (skip & kSkipKings) add_ids({15, 31});
   for (const Group& lead : r.lead)
     if ((skip & kSkipLeadMen) || ((skip & kSkipLeadPawns) && lead.enum_type <= 1)) add(lead);
   const int mover_others = lay.m.men[lay.side][kPawn] - 1, waiting_others = lay.m.men[1 - lay.side][kPawn] - 1;
   if (skip & kSkipAllPawns) {
     if (r.passant) {
-      add_id(kIdCapturer), add_id(kIdPushed);
-      for (int i = 0; i < mover_others; i++) add_id(kIdMoverOther + i);
-      for (int i = 0; i < waiting_others; i++) add_id(kIdWaitingOther + i);
+      add_ids({kIdCapturer, kIdPushed});
+      for (int i = 0; i < mover_others; i++) add_ids({kIdMoverOther + i});
+      for (int i = 0; i < waiting_others; i++) add_ids({kIdWaitingOther + i});
     } else {
       for (int l = 0; l < 2; l++)
-        for (int i = 0; i < lay.m.men[l][kPawn]; i++) add_id(16 * l + i);
+        for (int i = 0; i < lay.m.men[l][kPawn]; i++) add_ids({16 * l + i});
     }
   }
-  if (skip & kSkipFixed) add_id(kIdCapturer), add_id(kIdPushed), add_id(kIdPassedOver), add_id(kIdOrigin);
-  if (skip & kSkipEpSquares) add_id(kIdPassedOver), add_id(kIdOrigin);
+  if (skip & kSkipFixed) add_ids({kIdCapturer, kIdPushed, kIdPassedOver, kIdOrigin});
+  if (skip & kSkipEpSquares) add_ids({kIdPassedOver, kIdOrigin});
   if (skip & kSkipMoverOtherPawn)
-    for (int i = 0; i < mover_others; i++) add_id(kIdMoverOther + i);
+    for (int i = 0; i < mover_others; i++) add_ids({kIdMoverOther + i});
   for (size_t e = 0; e < g; e++)
     if ((skip & kSkipEarlier) || ((skip & kSkipEarlierPieces) && !r.place[e].pawn)) add(r.place[e]);
   return ids;
@@ -723,8 +725,8 @@ inline uint64_t EncodeRange(const Layout& lay, const Range& r, const Frame& f) {
     uint64_t value = 0;
     for (const Group& g : r.lead) {
       std::vector<int> numbers;
-      for (int x : MenOf(lay, f, g)) numbers.push_back(Number(g.enum_type, kn, ks, x ^ turn));
-      value = value * Binomial(Available(g.enum_type, kn, ks), g.count) + Rank(numbers);
+      for (int x : MenOf(f, g)) numbers.push_back(Number(g.enum_type, kn, ks, x ^ turn));
+      value = value * Binomial(Available(g.enum_type, kn, ks), g.count) + CombinationRank(numbers);
     }
     index = Offsets(lay.kind, ShapeOf(r))[pair] + value;
   }
@@ -732,12 +734,12 @@ inline uint64_t EncodeRange(const Layout& lay, const Range& r, const Frame& f) {
   for (size_t g = 0; g < r.place.size(); g++) {
     const std::vector<int> skip = SkipSquares(lay, r, g, f);
     std::vector<int> d;
-    for (int x : MenOf(lay, f, r.place[g])) {
+    for (int x : MenOf(f, r.place[g])) {
       int below = 0;
       for (int y : skip) below += y < x;
       d.push_back(x - (r.place[g].pawn ? 8 : 0) - below);
     }
-    digit[g] = Rank(d);
+    digit[g] = CombinationRank(d);
   }
   for (int g : r.weight) index = index * Binomial(r.place[g].squares, r.place[g].count) + digit[g];
   return index;
@@ -763,11 +765,10 @@ inline uint64_t Encode(const Layout& lay, const Position& real, int flip, const 
 }
 
 // ---------------------------------------------------------------- decoding
-inline void SetMen(const Layout& lay, Frame& f, const Group& g, const std::vector<int>& squares) {
+inline void SetMen(Frame& f, const Group& g, const std::vector<int>& squares) {
   if (g.source == kMoverOtherPawns) f.mover_other = squares;
   else if (g.source == kWaitingOtherPawns) f.waiting_other = squares;
   else std::copy(squares.begin(), squares.end(), f.p.men[g.list][g.type]);
-  (void)lay;
 }
 
 // The position an index of the side stands for, on the normalised board (flip 0), or nothing
@@ -811,9 +812,9 @@ inline std::optional<Position> Decode(const Layout& lay, uint64_t index) {
     const Group& g = r.lead[i];
     const uint64_t size = Binomial(Available(g.enum_type, kn, ks), g.count);
     std::vector<int> squares;
-    for (int number : Unrank(value % size, g.count)) squares.push_back(SquareOfNumber(g.enum_type, kn, ks, number) ^ turn);
+    for (int number : CombinationUnrank(value % size, g.count)) squares.push_back(SquareOfNumber(g.enum_type, kn, ks, number) ^ turn);
     value /= size;
-    SetMen(lay, f, g, squares);
+    SetMen(f, g, squares);
   }
   if (passant) {
     const bool up = lay.side == 0;
@@ -830,7 +831,7 @@ inline std::optional<Position> Decode(const Layout& lay, uint64_t index) {
   for (size_t g = 0; g < r.place.size(); g++) {
     std::vector<int> skip = SkipSquares(lay, r, g, f);
     std::vector<int> squares;
-    for (int d : Unrank(digit[g], r.place[g].count)) {
+    for (int d : CombinationUnrank(digit[g], r.place[g].count)) {
       int s = r.place[g].pawn ? 8 : 0;
       for (;; s++) {
         if (s > (r.place[g].pawn ? 55 : 63)) return std::nullopt;
@@ -839,7 +840,7 @@ inline std::optional<Position> Decode(const Layout& lay, uint64_t index) {
       }
       squares.push_back(s);
     }
-    SetMen(lay, f, r.place[g], squares);
+    SetMen(f, r.place[g], squares);
   }
   if (passant) {
     // The capture's men back into the lists: capturer and pushed pawn first.

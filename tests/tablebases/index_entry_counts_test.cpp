@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct TableRun {
   const char* label;
   int first, last;
 };
+
+void PrintTo(const TableRun& r, std::ostream* os) { *os << "tables " << r.first << "-" << r.last; }
 
 class EntryCountWalk : public ::testing::TestWithParam<TableRun> {
  protected:

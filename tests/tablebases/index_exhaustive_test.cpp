@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -22,9 +23,12 @@ class IndexSet {
  public:
   // False when the index was in the set already.
   bool Insert(uint64_t index) {
-    std::vector<uint64_t>& page = pages_[index >> kPageBits];
-    if (page.empty()) page.assign(kPageWords, 0);
-    uint64_t& word = page[(index & kPageMask) >> 6];
+    if (last_ == nullptr || index >> kPageBits != last_page_) {
+      last_page_ = index >> kPageBits;
+      last_ = &pages_[last_page_];
+      if (last_->empty()) last_->assign(kPageWords, 0);
+    }
+    uint64_t& word = (*last_)[(index & kPageMask) >> 6];
     const uint64_t bit = uint64_t{1} << (index & 63);
     if (word & bit) return false;
     word |= bit;
@@ -36,6 +40,14 @@ class IndexSet {
   static constexpr uint64_t kPageMask = (uint64_t{1} << kPageBits) - 1;
   static constexpr size_t kPageWords = (size_t{1} << kPageBits) / 64;
   std::unordered_map<uint64_t, std::vector<uint64_t>> pages_;
+  uint64_t last_page_ = 0;
+  std::vector<uint64_t>* last_ = nullptr;  // the page used last (map entries stay in place)
+};
+
+// A position as the indexer gets it.
+struct Lists {
+  TablePieceList list[2];
+  int enpassant;
 };
 
 struct Side {
@@ -43,15 +55,31 @@ struct Side {
   int side;
   PositionIndexer indexer;
   uint64_t count;
+  std::vector<std::pair<int, int>> slots;  // (list, slot) of every man
 
   Side(const char* name, int s) : table(ref::TableOf(ref::TableNumber(name))), side(s) {
     const TableIndexing* indexing = FindTableIndexing(name);
     if (indexing == nullptr) throw std::invalid_argument(name);
     indexer = s == 0 ? indexing->index_white : indexing->index_black;
     count = indexing->entry_count[s];
+    for (int l = 0; l < 2; l++) {
+      slots.push_back({l, 15});
+      for (int t = ref::kPawn; t <= ref::kQueen; t++)
+        for (int i = 0; i < table.m.men[l][t]; i++) slots.push_back({l, 3 * (t - 1) + i});
+    }
   }
-  uint64_t Index(const ref::Position& p, int flip = 0) const {
-    return indexer(ref::ListOf(table.m, p, 0), ref::ListOf(table.m, p, 1), p.enpassant, flip);
+  Lists ListsOf(const ref::Position& p) const {
+    return Lists{{ref::ListOf(table.m, p, 0), ref::ListOf(table.m, p, 1)}, p.enpassant};
+  }
+  uint64_t Index(const Lists& l, int flip = 0) const { return indexer(l.list[0], l.list[1], l.enpassant, flip); }
+  uint64_t Index(const ref::Position& p) const { return Index(ListsOf(p)); }
+  // The lists with every square (and the en-passant square) mapped by f.
+  template <class F>
+  Lists Image(const Lists& l, F f) const {
+    Lists image = l;
+    for (auto [list, slot] : slots) image.list[list].squares[slot] = f(l.list[list].squares[slot]);
+    if (l.enpassant != ref::kNone) image.enpassant = f(l.enpassant);
+    return image;
   }
   uint64_t NormalEnd() const { return ref::NormalSize(table.side[side].twin ? table.side[0] : table.side[side]); }
   bool Pawnless() const { return !table.m.Pawns(); }
@@ -74,8 +102,8 @@ std::vector<std::pair<int, int>> NormalisedKingPairs(bool pawnless) {
 
 // Every legal position with the given kings (king of the side to move first), like men on
 // rising squares; with pawns on both sides, also every legal position with an en-passant square.
-void ForEachLegalPosition(const Side& s, const std::vector<std::pair<int, int>>& kings,
-                          const std::function<void(const ref::Position&)>& visit) {
+template <class Visit>
+void ForEachLegalPosition(const Side& s, const std::vector<std::pair<int, int>>& kings, const Visit& visit) {
   const ref::Material& m = s.table.m;
   struct Man {
     int list, type, i;
@@ -116,11 +144,6 @@ void ForEachLegalPosition(const Side& s, const std::vector<std::pair<int, int>>&
   }
 }
 
-template <class F>
-ref::Position Mapped(const Side& s, const ref::Position& p, F f) {
-  return ref::MapSquares(s.table.m, p, f);
-}
-
 // ---- every legal position of tables 1-20 and kbnk
 class IndexExhaustive : public ::testing::TestWithParam<const char*> {
  protected:
@@ -134,7 +157,8 @@ TEST_P(IndexExhaustive, EveryLegalPositionOfTheTable) {
     IndexSet seen;
     uint64_t largest = 0, positions = 0, sampled_mismatches = 0;
     ForEachLegalPosition(s, NormalisedKingPairs(s.Pawnless()), [&](const ref::Position& p) {
-      const uint64_t index = s.Index(p);
+      const Lists lists = s.ListsOf(p);
+      const uint64_t index = s.Index(lists);
       ASSERT_LT(index, s.count) << name;
       ASSERT_TRUE(seen.Insert(index)) << name << ": a second position at " << index;
       largest = std::max(largest, index);
@@ -145,18 +169,19 @@ TEST_P(IndexExhaustive, EveryLegalPositionOfTheTable) {
       if (s.Pawnless()) {
         // With both kings on the diagonal the images that exchange files and ranks take the
         // number of the reflected position, itself a position of this walk; else all share one.
-        const ref::Position reflected = Mapped(s, p, [](int x) { return ref::Symmetry(4, x); });
-        const bool kings_on_diagonal = reflected.king[0] == p.king[0] && reflected.king[1] == p.king[1];
-        const uint64_t reflected_index = kings_on_diagonal ? s.Index(reflected) : index;
+        const bool kings_on_diagonal = ref::File(p.king[0]) == ref::Rank(p.king[0]) &&
+                                       ref::File(p.king[1]) == ref::Rank(p.king[1]);
+        const uint64_t reflected =
+            kings_on_diagonal ? s.Index(s.Image(lists, [](int x) { return ref::Symmetry(4, x); })) : index;
         for (int g = 1; g < 8; g++) {
-          const uint64_t image = s.Index(Mapped(s, p, [g](int x) { return ref::Symmetry(g, x); }));
-          ASSERT_EQ(image, g >= 4 ? reflected_index : index) << name << ": symmetry " << g;
+          const uint64_t image = s.Index(s.Image(lists, [g](int x) { return ref::Symmetry(g, x); }));
+          ASSERT_EQ(image, g >= 4 ? reflected : index) << name << ": symmetry " << g;
         }
-        ASSERT_EQ(s.Index(p, 1), index) << name << ": flip";
+        ASSERT_EQ(s.Index(lists, 1), index) << name << ": flip";
       } else {
-        ASSERT_EQ(s.Index(Mapped(s, p, [](int x) { return x ^ 7; })), index) << name << ": mirror";
-        ASSERT_EQ(s.Index(Mapped(s, p, [](int x) { return x ^ 56; }), 1), index) << name << ": turned";
-        ASSERT_EQ(s.Index(Mapped(s, p, [](int x) { return x ^ 63; }), 1), index) << name << ": both";
+        ASSERT_EQ(s.Index(s.Image(lists, [](int x) { return x ^ 7; })), index) << name << ": mirror";
+        ASSERT_EQ(s.Index(s.Image(lists, [](int x) { return x ^ 56; }), 1), index) << name << ": turned";
+        ASSERT_EQ(s.Index(s.Image(lists, [](int x) { return x ^ 63; }), 1), index) << name << ": both";
       }
     });
     EXPECT_EQ(sampled_mismatches, 0u) << name << ": against the reference";
@@ -177,6 +202,10 @@ struct Slice {
   const char* king_to_move;
   const char* other_king;
 };
+
+void PrintTo(const Slice& s, std::ostream* os) {
+  *os << s.table << " side " << s.side << ", kings " << s.king_to_move << " " << s.other_king;
+}
 
 std::string SliceName(const ::testing::TestParamInfo<Slice>& info) {
   return std::string(info.param.table) + "_side" + std::to_string(info.param.side);

@@ -145,6 +145,48 @@ TEST_F(IndexFigures, OffsetsEntriesOfTheWorkedIndices) {
   }
 }
 
+// Every entry of the built tables against the test reference's own numbering and counting.
+TEST_F(IndexFigures, SupportTablesAgreeWithTheReference) {
+  namespace ref = test_support::tb_ref;
+  for (int t = 0; t < kEnumerationTypes; t++)
+    for (int king = 0; king < 64; king++) {
+      int allowed = 0;
+      for (int s = 0; s < 64; s++) {
+        const int expected = ref::Allowed(t, king, s) ? allowed++ : kNotAllowed;
+        ASSERT_EQ(SquareEnumeration[t][king][s], expected) << "type " << t << " king " << king << " square " << s;
+      }
+      ASSERT_EQ(SquareCounts[t][king], allowed) << "type " << t << " king " << king;
+    }
+  for (int kind = 0; kind < 2; kind++)
+    for (int a = 0; a < kEnumerationTypes; a++)
+      for (int b = -1; b <= a; b++)
+        for (int c = -1; c <= (b < 0 ? -1 : b); c++) {
+          const int32_t* table = b < 0 ? KingPairOffsets(kind, a)
+                                 : c < 0 ? PiecePairOffsets(kind, a, b)
+                                         : PieceTripleOffsets(kind, a, b, c);
+          if (table == nullptr) continue;
+          ref::LeadShape shape;
+          for (int t : {a, b, c}) {
+            if (t < 0) continue;
+            bool counted = false;
+            for (auto& group : shape) {
+              if (group.first != t) continue;
+              group.second++;
+              counted = true;
+            }
+            if (!counted) shape.push_back({t, 1});
+          }
+          const std::vector<uint64_t>& offsets = ref::Offsets(kind, shape);
+          for (int p = 0; p <= PairCount(kind); p++)
+            ASSERT_EQ(static_cast<uint64_t>(table[p]), offsets[p]) << kind << " " << a << b << c << " pair " << p;
+        }
+  for (int kind = 0; kind < 2; kind++)
+    for (int a = 0; a < 64; a++)
+      for (int b = 0; b < 64; b++)
+        ASSERT_EQ(KingPairTable[kind][a][b], ref::KingPairs().number[kind][a][b] < 0 ? kNoPair
+                                                                                     : ref::KingPairs().number[kind][a][b]);
+}
+
 // A position as the probe passes it: first list, second list, en-passant square, flip.
 struct WorkedIndex {
   const char* table;

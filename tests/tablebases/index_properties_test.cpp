@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
 
 #include "support/tb_index_reference.h"
 #include "tablebases/index/indexer.h"
+#include "tablebases/index/table_names.h"
 
 namespace ref = test_support::tb_ref;
 
@@ -21,6 +23,8 @@ struct TableRun {
   const char* label;
   int first, last;
 };
+
+void PrintTo(const TableRun& r, std::ostream* os) { *os << "tables " << r.first << "-" << r.last; }
 
 std::string RunName(const ::testing::TestParamInfo<TableRun>& info) { return info.param.label; }
 
@@ -126,6 +130,33 @@ TEST_P(IndexProperties, RandomPositionsOfEverySide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTables, IndexProperties, kAllTables, RunName);
+
+// Input outside the callers' guarantee (touching kings, men on one square or on squares their
+// kind may not take, any en-passant square) gives a meaningless index but reads nothing outside
+// the tables; the sanitizer builds tell.
+TEST(IndexProperties, InputOutsideTheGuaranteeReadsInsideTheTables) {
+  BuildIndexSupportTables();
+  std::mt19937_64 rng(0xBAD1u);
+  std::uniform_int_distribution<int> any_square(0, 63);
+  uint64_t sum = 0;
+  for (int number = 1; number <= kTableCount; number++) {
+    const ref::Table table = ref::TableOf(number);
+    const TableIndexing* indexing = FindTableIndexing(table.name);
+    ASSERT_NE(indexing, nullptr) << table.name;
+    for (int n = 0; n < 64; n++) {
+      TablePieceList lists[2];
+      for (TablePieceList& l : lists)
+        for (int32_t& sq : l.squares) sq = any_square(rng);
+      const int king = lists[0].squares[15];
+      if (n % 2 == 0) lists[1].squares[15] = ref::File(king) < 7 ? king + 1 : king - 1;  // touching kings
+      if (n < 8) lists[1].squares[15] = king;                                              // one square
+      const int ep = n % 4 == 0 ? kNoEnPassantSquare : any_square(rng);
+      sum += indexing->index_white(lists[0], lists[1], ep, n & 1);
+      sum += indexing->index_black(lists[0], lists[1], ep, n & 1);
+    }
+  }
+  EXPECT_NE(sum, 0u);
+}
 
 // The members of tables 201-440 that order their men otherwise than the rule of tables 1-200.
 struct Listed {

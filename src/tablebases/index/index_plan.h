@@ -41,7 +41,6 @@ constexpr int MenOf(const TableMaterial& m, int side) {
   for (int t = kPawnType; t <= kQueenType; t++) n += m.men[side][t];
   return n;
 }
-constexpr int PiecesOf(const TableMaterial& m, int side) { return MenOf(m, side) - m.men[side][kPawnType]; }
 constexpr bool HasPawns(const TableMaterial& m) { return m.men[0][kPawnType] + m.men[1][kPawnType] > 0; }
 constexpr bool SameMen(const TableMaterial& m) {
   for (int t = kPawnType; t <= kQueenType; t++)
@@ -61,7 +60,6 @@ constexpr int kFramePushed = 37;
 constexpr int kFrameWaitingPawns = 38;  // the waiting side's other pawns (two)
 constexpr int kFrameSize = 40;
 constexpr int kCaptureCodes = 14;
-constexpr int kNoEnPassantSquare = 127;
 
 constexpr int FrameOf(int list, int slot) { return list * kListSlots + slot; }
 constexpr int SlotOfType(int piece_type) { return 3 * (piece_type - 1); }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "tablebases/index/indexer.h"
+
 // Board kinds: tables with pawns (mirror in the d/e line only) and pawnless tables (eight symmetries).
 constexpr int kPawnKind = 0;
 constexpr int kPawnlessKind = 1;
@@ -197,10 +199,9 @@ constexpr int OffsetsTableStart(int kind, const LeadTypes& lead) {
   return found;
 }
 
-// Bytes the support tables take, as the registry reports them: six enumerations of 4096 bytes and
-// one int32 per pair of every offsets table.
-constexpr int kIndexSupportTableBytes =
-    kEnumerationTypes * 4096 + (kPawnOffsetsTables * kPawnPairs + kPawnlessOffsetsTables * kPawnlessPairs) * 4;
+// Six enumerations of 4096 bytes and one int32 per pair of every offsets table.
+static_assert(kIndexSupportTableBytes ==
+              kEnumerationTypes * 4096 + (kPawnOffsetsTables * kPawnPairs + kPawnlessOffsetsTables * kPawnlessPairs) * 4);
 
 // ---- support tables, filled by BuildIndexSupportTables ----
 extern uint8_t SquareEnumeration[kEnumerationTypes][64][64];
