@@ -65,3 +65,9 @@ int SameOpenFile(int descriptor, FILE* stream) {
   if (fstat(descriptor, &first) != 0 || fstat(fileno(stream), &second) != 0) return 0;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
+
+int DescriptorHoldsLines(int descriptor) {
+  struct stat info;
+  if (fstat(descriptor, &info) != 0) return 0;
+  return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+}
