@@ -1,5 +1,5 @@
 // The annotate commands in a session with the real binary: refused while the engine searches
-// its move, run once it is idle.
+// its move, run once it is idle, and ended by "quit" in the middle of a search.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,6 +35,24 @@ TEST(AnnotateSession, RefusedDuringTheEnginesSearchAndRunWhenIdle) {
   EXPECT_TRUE(std::filesystem::exists(output));
   EXPECT_NE(engine.ReadFile("g.pgn.can").find("  1.      e4"), std::string::npos);
   EXPECT_EQ(engine.Finish(), 0);
+}
+
+TEST(AnnotateSession, QuitDuringASearchEndsTheRunWithAWholeFileAndThenTheProgram) {
+  // Half a minute a search: "quit" must not wait for the rest (an interface session, where
+  // input is read during searches).
+  EngineProcess engine(EngineWith(), 15000);
+  engine.WriteFile("g.pgn", "[White \"A\"]\n\n1. e4 e5 2. Nf3 Nc6 *\n");
+  engine.Send("xboard");
+  engine.Send("annotateh g.pgn wb 1-999 0 30");
+  engine.ReadThrough("Searching all legal moves.");
+  engine.Send("quit");
+  EXPECT_EQ(engine.Finish(), 0);
+  const std::string html = engine.ReadFile("g.pgn.html");
+  EXPECT_NE(html.find("[White \"A\"]<br>"), std::string::npos) << html;
+  EXPECT_NE(html.find("  1.      e4"), std::string::npos) << html;
+  EXPECT_EQ(html.find("Nc6"), std::string::npos) << html;  // the game ends at the search cut short
+  EXPECT_NE(html.find("\n       * <br>\n"), std::string::npos) << html;
+  EXPECT_NE(html.find("</HTML>\n"), std::string::npos) << html;
 }
 
 }  // namespace
