@@ -29,9 +29,9 @@ constexpr char kBellCharacter = 7;
 constexpr const char* kLogUsage = "usage:  log on|off|n [filename]\n";
 constexpr const char* kTestUsage = "usage:  test <filename> [exitcnt]\n";
 
-// Splits the line again so that a file name keeps its slashes; -1 (reported) when a word is
-// longer than a word buffer holds, since a cut file name would name another file.
-int SplitForFileName(const char* delimiters = " \t=") {
+}  // namespace
+
+int SplitForFileName(const char* delimiters) {
   const char* c = input.command_line;
   while (*c) {
     c += std::strspn(c, delimiters);
@@ -45,6 +45,8 @@ int SplitForFileName(const char* delimiters = " \t=") {
   input.word_count = SplitLine(input.command_line, input.words, delimiters);
   return input.word_count;
 }
+
+namespace {
 
 const char* WordOrNull(int index) { return input.word_count > index ? input.words[index] : nullptr; }
 
