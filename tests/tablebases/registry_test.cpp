@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,17 @@ void WritePackedSide(const std::string& name, const char* table, int side) {
 
 const char* RegisteredName(int table, int side, int chunk = 0) {
   return tablebase_directory[table].file_name[side][chunk];
+}
+
+// A death test's child runs the test again in a directory of its own and ends inside the scan,
+// before that directory's destructor: the child removes it as it exits.
+void RemoveAtExit(const std::string& path) {
+  static std::string kept;
+  kept = path;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(kept, ignored);
+  });
 }
 
 class Registry : public testing::Test {
@@ -234,7 +247,12 @@ TEST_F(Registry, FileThatFailsItsCheckEndsTheProgram) {
     SCOPED_TRACE(c.what);
     TempDirectory dir;
     test_support::WriteBytes(dir / c.file, c.bytes);
-    EXPECT_EXIT(ScanTablebasePaths(dir.Path().c_str()), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+          RemoveAtExit(dir.Path());
+          ScanTablebasePaths(dir.Path().c_str());
+        },
+        testing::ExitedWithCode(1), "");
   }
 }
 

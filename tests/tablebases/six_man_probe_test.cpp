@@ -230,6 +230,8 @@ TEST_F(SixManProbe, PlantedValuesReachThePositionsAndTheirColourReversedImages) 
   for (const Planted& p : kPlanted) {
     SCOPED_TRACE(p.fen);
     test_support::SetPosition(p.fen);
+    const bool names_target = std::string(p.fen).find(" - -") == std::string::npos;
+    EXPECT_EQ(RootBlock()->ply_state[1].enpassant_target != 0, names_target) << "the target as set up";
     int score = 0;
     ASSERT_EQ(ProbeRoot(&score), 1);
     EXPECT_EQ(score, p.score);
