@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "board/board.h"
-#include "driver/input.h"
+#include "driver/game_record.h"
 #include "driver/state.h"
 #include "notation/emit.h"
-#include "tools/pgn_reader.h"
+#include "notation/pgn_reader.h"
 
 namespace {
 
@@ -35,6 +35,7 @@ PassFigures ReadCollection(const std::string& path, bool play_moves) {
   SearchBlock* root = RootBlock();
   bool moves_seen = true;
   const auto start = std::chrono::steady_clock::now();
+  InstallPgnTagHooks();
   ReadPgnItem(nullptr, PgnReadPlain);
   for (int kind; (kind = ReadPgnItem(file, PgnReadPlain)) != PgnEndOfFile;) {
     ++figures.items;
@@ -51,7 +52,7 @@ PassFigures ReadCollection(const std::string& path, bool play_moves) {
       moves_seen = true;
       continue;
     }
-    const int move = PgnTokenToMove(root, input.command_line, 0, game.side_to_move);
+    const int move = PgnTokenToMove(root, pgn_item_text, 0, game.side_to_move);
     if (move <= 0) continue;
     ApplyGameMove(root, static_cast<MoveWord>(move), game.side_to_move);
     game.side_to_move ^= 1;

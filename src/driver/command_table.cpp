@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/analysis.h"
+#include "driver/book_commands.h"
 #include "driver/draws.h"
 #include "driver/game_file_commands.h"
 #include "driver/game_reset.h"
@@ -29,9 +30,9 @@ const CommandRow command_table[] = {
     {"white", MatchFullWord, RunWhiteCommand, nullptr},
     {"black", MatchFullWord, RunBlackCommand, nullptr},
     {"bogus", MatchPrefix, RunXboardOnlyCommand, nullptr},
-    {"bookw", MatchFullWord, nullptr, nullptr},
-    {"book", MatchFullWord, nullptr, nullptr},
-    {"create", MatchSecondWord, nullptr, nullptr},
+    {"bookw", MatchFullWord, RunBookwTableCommand, nullptr},
+    {"book", MatchFullWord, RunBookTableCommand, nullptr},
+    {"create", MatchSecondWord, RunCreateTableCommand, nullptr},
     {"channel", MatchPrefix, nullptr, nullptr},
     {"cache", MatchPrefix, nullptr, nullptr},
     {"clock", MatchPrefix, RunClockTableCommand, nullptr},
@@ -66,7 +67,7 @@ const CommandRow command_table[] = {
     {"input", MatchPrefix, RunInputCommand, nullptr},
     {"info", MatchPrefix, RunInfoCommand, nullptr},
     {"kibitz", MatchPrefix, nullptr, nullptr},
-    {"learn", MatchPrefix, nullptr, nullptr},
+    {"learn", MatchPrefix, RunLearnTableCommand, nullptr},
     {"level", MatchPrefix, RunLevelTableCommand, nullptr},
     {"linelength", MatchPrefix, RunLinelengthTableCommand, nullptr},
     {"list", MatchPrefix, nullptr, nullptr},
@@ -79,7 +80,7 @@ const CommandRow command_table[] = {
     {"smpnice", MatchPrefix, RunSmpniceTableCommand, nullptr},
     {"smproot", MatchPrefix, RunSmprootTableCommand, nullptr},
     {"mn", MatchPrefix, RunMnTableCommand, nullptr},
-    {"mode", MatchPrefix, nullptr, nullptr},
+    {"mode", MatchPrefix, RunModeTableCommand, nullptr},
     {"name", MatchPrefix, nullptr, nullptr},
     {"new", MatchPrefix, RunNewCommand, nullptr},
     {"noise", MatchPrefix, RunNoiseTableCommand, nullptr},
@@ -117,7 +118,7 @@ const CommandRow command_table[] = {
     {"setboard", MatchBareFen, RunBareFenLine, nullptr},
     {"score", MatchPrefix, RunScoreTableCommand, nullptr},
     {"sd", MatchPrefix, RunSdTableCommand, nullptr},
-    {"show", MatchPrefix, nullptr, nullptr},
+    {"show", MatchPrefix, RunShowTableCommand, nullptr},
     {"skill", MatchPrefix, RunSkillTableCommand, nullptr},
     {"sn", MatchPrefix, RunSnTableCommand, nullptr},
     {"speech", MatchPrefix, RunSpeechCommand, nullptr},

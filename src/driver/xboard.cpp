@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "driver/draws.h"
 #include "driver/game_reset.h"
-#include "driver/game_tags.h"
+#include "notation/game_tags.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/startup.h"

@@ -1,5 +1,6 @@
 // File helpers that need the operating system.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 // Creates name only when no file of that name exists, as a stream opened with mode ("w" or
@@ -10,3 +11,20 @@ int FileExists(const char* name);
 // 1 when the open descriptor and the open stream are the same file (device and inode), also
 // through another name or a link.
 int SameOpenFile(int descriptor, FILE* stream);
+// The size of the open stream's file (its buffered writes flushed first), or -1.
+int64_t OpenFileSize(FILE* stream);
+
+// A new file beside path, named path with a unique ending and opened "wb+" with the
+// permissions an ordinary new file gets; its name goes to name (room bytes). nullptr on failure.
+FILE* CreateFileBeside(const char* path, char* name, int room);
+// A new private directory beside path, named path with a unique ending; false on failure.
+bool CreateDirectoryBeside(const char* path, char* name, int room);
+// Flushes the stream's file to the disk and renames it to path; false on failure.
+bool CommitFileAs(FILE* stream, const char* temporary_name, const char* path);
+// Removes the empty directory name; false on failure.
+bool RemoveDirectory(const char* name);
+
+// Waits for an exclusive lock on length bytes from offset of the stream's file, shared with
+// other processes; false when the lock cannot be had (the call is not retried).
+bool LockFileRange(FILE* stream, int64_t offset, int64_t length);
+void UnlockFileRange(FILE* stream, int64_t offset, int64_t length);

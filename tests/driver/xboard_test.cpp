@@ -7,7 +7,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "driver/game_tags.h"
+#include "notation/game_tags.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
