@@ -2,7 +2,6 @@
 
 #include "book/book_format.h"
 #include "notation/emit.h"
-#include "platform/platform.h"
 
 FILE* main_book = nullptr;
 FILE* start_book = nullptr;
@@ -20,10 +19,12 @@ FILE* OpenInDirectory(const char* book_dir, const char* name, const char* mode) 
   return std::fopen(path, mode);
 }
 
-// Closes stream once and clears every handle that holds it.
+FILE** const kBookHandles[] = {&main_book, &start_book, &default_start_book, &computer_book};
+
+// Closes the stream a handle holds, once, and clears every handle that holds it.
 void CloseBookStream(FILE* stream) {
   if (!stream) return;
-  for (FILE** handle : {&main_book, &start_book, &default_start_book, &computer_book})
+  for (FILE** handle : kBookHandles)
     if (*handle == stream) *handle = nullptr;
   std::fclose(stream);
 }
@@ -69,7 +70,7 @@ void OpenBookFiles(const char* book_dir) {
 }
 
 void SwitchBookFilesOff() {
-  for (FILE* stream : {main_book, start_book, default_start_book, computer_book}) CloseBookStream(stream);
+  for (FILE** handle : kBookHandles) CloseBookStream(*handle);
   EmitText(MessageAlways, "book file disabled.\n");
 }
 

@@ -301,6 +301,8 @@ int DrawAtRandom(SearchBlock* block, Color side, int considered, int64_t total_p
   // The magnitude of the most negative number stays negative: the first candidate is drawn.
   const int64_t magnitude = drawn == INT32_MIN ? int64_t{drawn} : std::llabs(drawn);
   int64_t x = magnitude % total;
+  // A total beyond one number's reach takes a second draw, so that every weight keeps its share.
+  if (total > INT32_MAX) x = static_cast<int64_t>(((uint64_t{DrawRandom()} << 32) | r) % static_cast<uint64_t>(total));
   int pick = considered - 1;
   for (int i = 0; i < considered; ++i) {
     x = std::llround(static_cast<double>(x) - weights[i]);
