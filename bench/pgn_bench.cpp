@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "shared_collections.h"
 #include "board/board.h"
 #include "driver/game_record.h"
 #include "driver/state.h"
@@ -73,16 +74,7 @@ int main(int argc, char** argv) {
   }
   const double target_mb = argc == 3 ? std::atof(argv[2]) : 50;
   std::string collections;
-  for (const char* name : {"capablanca.pgn", "london1851.pgn"}) {
-    std::ifstream file(std::string(argv[1]) + "/" + name, std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "no %s in %s\n", name, argv[1]);
-      return 2;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    collections += text.str();
-  }
+  if (!ReadSharedCollections(argv[1], &collections)) return 2;
   char path[] = "/tmp/morvik_pgn_bench_XXXXXX";
   const int descriptor = mkstemp(path);
   FILE* out = fdopen(descriptor, "wb");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "book/build.h"
 #include "support/captured_stdout.h"
 #include "support/fen_setup.h"
 
@@ -142,6 +143,21 @@ inline std::map<int, std::vector<Entry>> ClustersOf(const std::vector<Entry>& en
   std::map<int, std::vector<Entry>> clusters;
   for (const Entry& e : entries) clusters[static_cast<int>(e.key >> 49)].push_back(e);
   return clusters;
+}
+
+// Builds output from input as "create" would with maxply 20, saying nothing; the result's
+// book is closed.
+inline BookBuildResult BuildQuietly(const std::string& input, const std::string& output, int max_ply = 20) {
+  BookBuildRequest request;
+  request.output_name = output.c_str();
+  request.input_name = input.c_str();
+  request.max_ply = max_ply;
+  request.version_word = kVersion22_8;
+  BookBuildResult result;
+  test_support::OutputOf([&] { result = BuildBook(request); });
+  if (result.book) std::fclose(result.book);
+  result.book = nullptr;
+  return result;
 }
 
 }  // namespace book_test

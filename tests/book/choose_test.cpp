@@ -44,7 +44,19 @@ MoveWord MoveOf(const char* text) {
   return ParseMoveText(RootBlock(), copy, 0, white, 1, 0);
 }
 
-class BookChoice : public book_test::BookSession {};
+class BookChoice : public book_test::BookSession {
+ protected:
+  // How often count consults of the start position play e4 and d4.
+  static std::pair<int, int> DrawsOfE4AndD4(int count) {
+    int e4 = 0, d4 = 0;
+    for (int i = 0; i < count; ++i) {
+      const MoveWord move = Consult();
+      e4 += move == MoveOf("e4");
+      d4 += move == MoveOf("d4");
+    }
+    return {e4, d4};
+  }
+};
 
 TEST_F(BookChoice, ShowBookPrintsCountsAndPercentagesAndMarksTheRareMove) {
   UseMainBook(SmallBook());
@@ -83,15 +95,7 @@ TEST_F(BookChoice, StartBookWeightsShareTheDrawByPercent) {
   UseMainBook(SmallBook());
   const std::string pgn = Path("start.pgn"), start = Path("start.bin");
   test_support::WriteText(pgn, "[Site \"a\"]\n\n1. e4 {play 60} *\n\n[Site \"b\"]\n\n1. d4 {play 30} *\n");
-  BookBuildRequest request;
-  request.output_name = start.c_str();
-  request.input_name = pgn.c_str();
-  request.max_ply = 20;
-  request.version_word = book_test::kVersion22_8;
-  BookBuildResult built;
-  test_support::OutputOf([&] { built = BuildBook(request); });
-  ASSERT_EQ(built.outcome, BookBuilt);
-  std::fclose(built.book);
+  ASSERT_EQ(book_test::BuildQuietly(pgn, start).outcome, BookBuilt);
   UseStartBook(start);
 
   show_candidates = 1;
@@ -100,12 +104,7 @@ TEST_F(BookChoice, StartBookWeightsShareTheDrawByPercent) {
   EXPECT_NE(printed.find("    6000.0  60"), std::string::npos) << printed;
   EXPECT_NE(printed.find("    3000.0  30"), std::string::npos) << printed;
   show_candidates = 0;
-  int e4 = 0, d4 = 0;
-  for (int i = 0; i < 300; ++i) {
-    const MoveWord move = Consult();
-    e4 += move == MoveOf("e4");
-    d4 += move == MoveOf("d4");
-  }
+  const auto [e4, d4] = DrawsOfE4AndD4(300);
   EXPECT_EQ(e4 + d4, 300);
   EXPECT_GT(e4, 1.4 * d4);
   EXPECT_LT(e4, 2.9 * d4);
@@ -115,12 +114,7 @@ TEST_F(BookChoice, SquaredWeightsBeyondThirtyTwoBitsStillDrawByWeight) {
   // freq 50 makes e4's weight about 49,000: squared, the total passes 2^31.
   UseMainBook(SmallBook());
   frequency_weight = 50;
-  int e4 = 0, d4 = 0;
-  for (int i = 0; i < 300; ++i) {
-    const MoveWord move = Consult();
-    e4 += move == MoveOf("e4");
-    d4 += move == MoveOf("d4");
-  }
+  const auto [e4, d4] = DrawsOfE4AndD4(300);
   EXPECT_EQ(e4 + d4, 300);
   EXPECT_GT(d4, 15);  // about a fifth
   EXPECT_GT(e4, 3 * d4 / 2);

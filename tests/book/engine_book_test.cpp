@@ -151,16 +151,8 @@ TEST_F(EngineBook, BuildsAtOnceInOneDirectoryEqualLoneBuilds) {
 
   // The lone builds, in a directory of their own.
   auto lone = [&](const std::string& input, const std::string& output) {
-    BookBuildRequest request;
     const std::string out = directory + "/lone/" + output;
-    request.output_name = out.c_str();
-    request.input_name = input.c_str();
-    request.max_ply = 20;
-    request.version_word = book_test::kVersion22_8;
-    BookBuildResult result;
-    test_support::OutputOf([&] { result = BuildBook(request); });
-    EXPECT_EQ(result.outcome, BookBuilt);
-    if (result.book) std::fclose(result.book);
+    EXPECT_EQ(book_test::BuildQuietly(input, out).outcome, BookBuilt);
     return test_support::ReadText(out);
   };
   std::filesystem::create_directory(directory + "/lone");
@@ -298,15 +290,8 @@ std::string BookOf(const std::string& pgn) {
   char pattern[] = "/tmp/morvik_tree_XXXXXX";
   const std::string directory = mkdtemp(pattern);
   test_support::WriteText(directory + "/tree.pgn", pgn);
-  const std::string input = directory + "/tree.pgn", output = directory + "/book.bin";
-  BookBuildRequest request;
-  request.output_name = output.c_str();
-  request.input_name = input.c_str();
-  request.max_ply = 20;
-  request.version_word = book_test::kVersion22_8;
-  BookBuildResult result;
-  test_support::OutputOf([&] { result = BuildBook(request); });
-  if (result.book) std::fclose(result.book);
+  const std::string output = directory + "/book.bin";
+  book_test::BuildQuietly(directory + "/tree.pgn", output);
   const std::string bytes = test_support::ReadText(output);
   std::filesystem::remove_all(directory);
   return bytes;
