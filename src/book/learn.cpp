@@ -11,7 +11,7 @@
 #include "notation/emit.h"
 #include "platform/files.h"
 
-int learn_switches = kBookLearning | kResultLearning | 4;
+int learn_switches = kLearnSwitchesAtStart;
 BookHistory book_history;
 LearnSample learn_samples[kLearnSampleCount];
 int engine_rating = 2500, opponent_rating = 2500;
@@ -140,7 +140,7 @@ void LearnBook(const LearnGame& game, int value, int depth, bool value_is_final,
 
 void ClearLearnedValues() {
   if (!main_book) return;
-  uint8_t index[kBookIndexBytes];
+  static uint8_t index[kBookIndexBytes];
   if (std::fseek(main_book, 0, SEEK_SET) != 0 || std::fread(index, 1, sizeof index, main_book) != sizeof index)
     return;
   for (int slot = 0; slot < kBookIndexSlots; ++slot) {

@@ -6,6 +6,7 @@
 // Bit 0 book learning, bit 1 result learning; a kind clears its bit once it has run, and a
 // new game restores the value start-up ended with.
 constexpr int kBookLearning = 1, kResultLearning = 2;
+constexpr int kLearnSwitchesAtStart = 7;
 extern int learn_switches;
 
 // The engine's book moves of the game in progress.

@@ -43,7 +43,7 @@ class BookSession : public testing::Test {
     tournament_mode = 0;
     frequency_weight = learning_weight = 1.0f;
     evaluation_weight = 0.1f;
-    learn_switches = 7;
+    learn_switches = kLearnSwitchesAtStart;
     book_history.count = 0;
     std::filesystem::remove_all(directory_);
   }
