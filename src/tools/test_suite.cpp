@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "book/book.h"
+#include "book/book_files.h"
 #include "driver/command_table.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
