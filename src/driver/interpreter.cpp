@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "driver/command_table.h"
-#include "epd/glue.h"
+#include "epd/glue/command_layer.h"
 #include "notation/emit.h"
 
 int SplitLine(const char* text, char (*words)[kWordRoom], const char* delimiters) {
@@ -46,8 +46,16 @@ CommandResult ExecuteCommand(SearchBlock* block) {
 
   if (driver.startup_done && MatchGlueCommand(line)) {
     if (SearchIsBusy()) return CommandNotNow;
+    const int kept_input_state = driver.search_input_state;
+    driver.search_input_state = InputNone;
     DispatchGlueCommand(line);
-    return CommandDone;
+    // A line that stopped one of the command's searches runs now, as if it had just been read.
+    if (driver.search_input_state != InputLineWaiting) {
+      driver.search_input_state = kept_input_state;
+      return CommandDone;
+    }
+    driver.search_input_state = InputNone;
+    return ExecuteCommand(block);
   }
 
   if (line[0] == '!') {
