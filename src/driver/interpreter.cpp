@@ -49,13 +49,9 @@ CommandResult ExecuteCommand(SearchBlock* block) {
     const int kept_input_state = driver.search_input_state;
     driver.search_input_state = InputNone;
     DispatchGlueCommand(line);
-    // A line that stopped one of the command's searches runs now, as if it had just been read.
-    if (driver.search_input_state != InputLineWaiting) {
-      driver.search_input_state = kept_input_state;
-      return CommandDone;
-    }
-    driver.search_input_state = InputNone;
-    return ExecuteCommand(block);
+    if (driver.search_input_state == InputLineWaiting) return RunLineLeftBySearch(block);
+    driver.search_input_state = kept_input_state;
+    return CommandDone;
   }
 
   if (line[0] == '!') {

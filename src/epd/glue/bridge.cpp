@@ -6,7 +6,6 @@
 #include "board/board.h"
 #include "driver/game_reset.h"
 #include "driver/input.h"
-#include "driver/main_loop.h"
 #include "driver/state.h"
 #include "epd/codec.h"
 #include "epd/game.h"
@@ -25,6 +24,7 @@
 #include "search/records.h"
 #include "search/search.h"
 #include "search/search_hooks.h"
+#include "tools/tool_search.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ char* SetUpFenText() {
 // Replays the game's slots from the kit's start position into game; false when a slot is
 // missing or names no legal move.
 bool ReplayGameHistory(EPDGame* rebuilt, bool from_setup) {
-  const int slots = 2 * (game.current_move_number - 1) + (game.side_to_move == black ? 1 : 0);
+  const int slots = GameHalfMoveCount();
   for (int slot = 0; slot < slots; ++slot) {
     char word[kGameHistorySlotRoom];
     if (!ReadGameHistorySlot(slot, word, sizeof word)) return false;
@@ -234,11 +234,7 @@ const EPDMove* KitMoveOfEngineMove(MoveWord move) {
 
 void PlayEngineGameMove(MoveWord move, const char* slot_text) {
   const Color side = game.side_to_move;
-  if (game_history_stream) {
-    std::fseek(game_history_stream, GameHistoryOffset(game.current_move_number, side), SEEK_SET);
-    std::fprintf(game_history_stream, "%9s\n", slot_text);
-    std::fflush(game_history_stream);
-  }
+  WriteGameHistoryText(GameHalfMoveCount(), slot_text);
   ApplyGameMove(RootBlock(), move, side);
   game.side_to_move = side ^ 1;
   if (game.side_to_move == white) ++game.current_move_number;
@@ -294,7 +290,7 @@ int EngineLineLength() { return RootBlock()->variations[0].pathl; }
 
 MoveWord EngineLineMove(int ply) { return RootBlock()->variations[0].line_moves[ply]; }
 
-bool EngineLineIsWaiting() { return driver.search_input_state == InputLineWaiting; }
+bool EngineLineIsWaiting() { return ToolSearchInterrupted(); }
 
 FILE* EngineConsoleLog() { return console_log_stream; }
 
