@@ -35,14 +35,6 @@ std::vector<EPDRecord*> ParsedRecords(const std::string& path) {
   return records;
 }
 
-std::vector<std::string> Operands(const EPDRecord* record, int opcode) {
-  std::vector<std::string> texts;
-  if (const EPDOperation* operation = EPDFindOperationByCode(record, opcode))
-    for (const EPDOperand* operand = operation->first_operand; operand; operand = operand->next)
-      texts.push_back(operand->text);
-  return texts;
-}
-
 TEST_F(FileCommands, EpdenumTotalsThePublishedCountsAndRefusesDepthsOutOfRange) {
   // The published path counts of five positions, one ply less deep in the sanitizer builds.
   const char* positions[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
@@ -110,13 +102,13 @@ TEST_F(FileCommands, EpdpfgaOfAnEmptyFileAndOfAnIllegalRecord) {
             "PFGA: EPD record: 1   ID: mated\nPFGA: EPD record: 2\n" + FaultLine("epdpfga"));
   const std::vector<EPDRecord*> records = ParsedRecords(out);
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(Operands(records[0], kOpCe), std::vector<std::string>{"-32767"});
-  EXPECT_EQ(Operands(records[0], kOpAcd), std::vector<std::string>{"1"});
-  EXPECT_EQ(Operands(records[0], kOpAcn), std::vector<std::string>{"1"});
-  EXPECT_EQ(Operands(records[0], kOpAcs), std::vector<std::string>{"1"});
+  EXPECT_EQ(OperandTexts(records[0], kOpCe), std::vector<std::string>{"-32767"});
+  EXPECT_EQ(OperandTexts(records[0], kOpAcd), std::vector<std::string>{"1"});
+  EXPECT_EQ(OperandTexts(records[0], kOpAcn), std::vector<std::string>{"1"});
+  EXPECT_EQ(OperandTexts(records[0], kOpAcs), std::vector<std::string>{"1"});
   ASSERT_NE(EPDFindOperationByCode(records[0], kOpPv), nullptr);
-  EXPECT_EQ(Operands(records[0], kOpPv), std::vector<std::string>{});
-  EXPECT_EQ(Operands(records[1], kOpCe), std::vector<std::string>{std::to_string(side_draw_value[black])});
+  EXPECT_EQ(OperandTexts(records[0], kOpPv), std::vector<std::string>{});
+  EXPECT_EQ(OperandTexts(records[1], kOpCe), std::vector<std::string>{std::to_string(side_draw_value[black])});
   for (EPDRecord* record : records) EPDFreeRecord(record);
   // The engine now holds the last position analysed, at the start of its game.
   EXPECT_EQ(Run("epdshow"), "7k/8/6Q1/8/8/8/8/K7 b - -\n");
@@ -161,23 +153,23 @@ TEST_F(FileCommands, EpdpfgaAnalysesWacAndScorAndPflcReadTheResults) {
   for (size_t i = 0; i < kRecords; ++i) {
     SCOPED_TRACE(wac[i]);
     EPDRecord* r = results[i];
-    ASSERT_EQ(Operands(r, kOpAcd).size(), 1u);
-    const long depth = std::stol(Operands(r, kOpAcd)[0]);
+    ASSERT_EQ(OperandTexts(r, kOpAcd).size(), 1u);
+    const long depth = std::stol(OperandTexts(r, kOpAcd)[0]);
     EXPECT_TRUE(depth >= 1 && depth <= 6) << depth;  // a mate found ends the search early
     depth_sum += depth;
-    for (int opcode : {kOpAcn, kOpAcs, kOpCe}) EXPECT_EQ(Operands(r, opcode).size(), 1u);
-    const std::vector<std::string> pv = Operands(r, kOpPv);
+    for (int opcode : {kOpAcn, kOpAcs, kOpCe}) EXPECT_EQ(OperandTexts(r, opcode).size(), 1u);
+    const std::vector<std::string> pv = OperandTexts(r, kOpPv);
     ASSERT_FALSE(pv.empty());
     std::string joined;
     for (const std::string& move : pv) joined += (joined.empty() ? "" : " ") + move;
     EXPECT_EQ(played[i], joined) << "chess.js plays the pv in its own SAN";
-    const std::vector<std::string> dm = Operands(r, kOpDm), bm = Operands(r, kOpBm);
+    const std::vector<std::string> dm = OperandTexts(r, kOpDm), bm = OperandTexts(r, kOpBm);
     if (dm == std::vector<std::string>{"2"}) {
-      EXPECT_EQ(Operands(r, kOpCe), std::vector<std::string>{"32764"});
+      EXPECT_EQ(OperandTexts(r, kOpCe), std::vector<std::string>{"32764"});
     }
     const bool best = std::find(bm.begin(), bm.end(), pv[0]) != bm.end();
     solved += best;
-    const bool mate = std::stol(Operands(r, kOpCe)[0]) >= 30720;
+    const bool mate = std::stol(OperandTexts(r, kOpCe)[0]) >= 30720;
     // One mating record gets a bm the engine did not play: a cook for epdpflc.
     if (mate && best && doctored < 0) {
       doctored = static_cast<int>(i);
@@ -206,8 +198,8 @@ TEST_F(FileCommands, EpdpfgaAnalysesWacAndScorAndPflcReadTheResults) {
     std::string report;
     for (int i : records) {
       EPDRecord* r = EPDParseText(cooked_lines[i].c_str());
-      report += "PFLC: record " + std::to_string(i + 1) + ":   cook: " + Operands(r, kOpPv)[0] +
-                "   ID: " + Operands(r, kOpId)[0] + "\n";
+      report += "PFLC: record " + std::to_string(i + 1) + ":   cook: " + OperandTexts(r, kOpPv)[0] +
+                "   ID: " + OperandTexts(r, kOpId)[0] + "\n";
       EPDFreeRecord(r);
     }
     return report;

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kEnginePieceKinds = 6;
 constexpr int kSearchForOwnMove = 1;  // RunIterations: search type of the engine's own move
 constexpr int kMoveTextRoom = 256;
 // Mate scores: a side mates at ply 2 at the earliest, and a checkmated root scores -32767.
@@ -99,8 +98,8 @@ bool ReplayGameHistory(EPDGame* rebuilt, bool from_setup) {
 }  // namespace
 
 int16_t MapEnginePieceToKit(int16_t code) {
-  if (code > 0 && code <= kEnginePieceKinds) return static_cast<int16_t>(kWhitePawn + code - pawn);
-  if (code < 0 && code >= -kEnginePieceKinds) return static_cast<int16_t>(kBlackPawn - code - pawn);
+  if (code >= pawn && code <= king) return static_cast<int16_t>(kWhitePawn + code - pawn);
+  if (code <= -pawn && code >= -king) return static_cast<int16_t>(kBlackPawn - code - pawn);
   return kEmptySquare;
 }
 

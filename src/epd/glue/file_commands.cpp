@@ -62,6 +62,30 @@ void WriteRecord(FILE* output, EPDRecord* record) {
   EPDFreeIfSet(text);
 }
 
+enum RecordStep { kNextRecord, kLastRecord, kBadRecord };
+
+// Hands each record of the file named by parameter 1, parsed and numbered from 1, to work,
+// which may write to the file named by parameter 2. 0 when a file does not open, a line does
+// not parse or work finds a record bad; the records before it stay written.
+template <typename Work>
+int ProcessRecordsIntoOutput(Work work) {
+  FILE* input;
+  FILE* output;
+  if (!OpenInputAndOutput(&input, &output)) return 0;
+  EPDLineReader reader = EPDStartLineReader(input);
+  int result = 1;
+  for (int64_t number = 1; const char* line = EPDReadLine(&reader); ++number) {
+    EPDRecord* record = EPDParseText(line);
+    const RecordStep step = record ? work(record, output, number) : kBadRecord;
+    EPDFreeRecord(record);
+    if (step == kBadRecord) result = 0;
+    if (step != kNextRecord) break;
+  }
+  EPDStopLineReader(&reader);
+  if (!EPDCloseFilePair(input, output)) result = 0;
+  return result;
+}
+
 void AttachCopyOf(EPDRecord* to, const EPDRecord* from, int opcode) {
   if (const EPDOperation* operation = EPDFindOperationByCode(from, opcode))
     EPDAttachOperation(to, EPDCopyOperation(operation));
@@ -189,27 +213,14 @@ int HandleEpdscor() {
 
 int HandleEpdbfix() {
   if (!GlueParameterCountIs(2)) return 0;
-  FILE* input;
-  FILE* output;
-  if (!OpenInputAndOutput(&input, &output)) return 0;
-  EPDLineReader reader = EPDStartLineReader(input);
-  int result = 1;
-  while (const char* line = EPDReadLine(&reader)) {
-    EPDRecord* record = EPDParseText(line);
-    if (!record) {
-      result = 0;
-      break;
-    }
+  return ProcessRecordsIntoOutput([](const EPDRecord* record, FILE* output, int64_t) {
     EPDRecord* cut = EPDCopyFourFields(record);
     AttachCopyOf(cut, record, kOpCe);
     AttachCopyOf(cut, record, kOpPv);
     WriteRecord(output, cut);
     EPDFreeRecord(cut);
-    EPDFreeRecord(record);
-  }
-  EPDStopLineReader(&reader);
-  if (!EPDCloseFilePair(input, output)) result = 0;
-  return result;
+    return kNextRecord;
+  });
 }
 
 int HandleEpdpflc() {
@@ -247,30 +258,14 @@ int HandleEpdpflc() {
 
 int HandleEpdpfga() {
   if (!GlueParameterCountIs(2)) return 0;
-  FILE* input;
-  FILE* output;
-  if (!OpenInputAndOutput(&input, &output)) return 0;
-  EPDLineReader reader = EPDStartLineReader(input);
-  int result = 1;
-  for (int64_t number = 1;; ++number) {
-    const char* line = EPDReadLine(&reader);
-    if (!line) break;
-    EPDRecord* record = EPDParseText(line);
-    if (record) EPDLoadPosition(record);
-    if (!record || !EPDVerifyPosition()) {
-      EPDFreeRecord(record);
-      result = 0;
-      break;
-    }
+  return ProcessRecordsIntoOutput([](EPDRecord* record, FILE* output, int64_t number) {
+    EPDLoadPosition(record);
+    if (!EPDVerifyPosition()) return kBadRecord;
     ReportAnalysedRecord(number, record);
     AnalyseRecord(record);
     WriteRecord(output, record);
     std::fflush(output);
-    EPDFreeRecord(record);
     // A line that needs the engine idle ends the analysis; it runs next.
-    if (EngineLineIsWaiting()) break;
-  }
-  EPDStopLineReader(&reader);
-  if (!EPDCloseFilePair(input, output)) result = 0;
-  return result;
+    return EngineLineIsWaiting() ? kLastRecord : kNextRecord;
+  });
 }

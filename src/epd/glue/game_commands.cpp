@@ -27,6 +27,12 @@ bool WriteGameToFile(const char* mode) {
   return written;
 }
 
+// Prints a toolkit string and frees it.
+void PrintTakenText(char* text) {
+  GluePrintText(text);
+  EPDFreeIfSet(text);
+}
+
 // The roster index of parameter 1, or -1 after the list of the names.
 int NamedTag() {
   const int tag = EPDTagIndex(GetGlueToken(1));
@@ -46,8 +52,7 @@ int HandleEpddpgn() {
   if (!GlueParameterCountIs(0)) return 0;
   char* text = RebuildGameFromHistory();
   if (!text) return 0;
-  GluePrintText(text);
-  EPDFreeIfSet(text);
+  PrintTakenText(text);
   return 1;
 }
 
@@ -57,9 +62,7 @@ int HandleEpdapgn() { return GlueParameterCountIs(1) && WriteGameToFile("a") ? 1
 
 int HandleEpddstr() {
   if (!GlueParameterCountIs(0)) return 0;
-  char* text = EPDFormatTagSection(current_epd_game);
-  GluePrintText(text);
-  EPDFreeIfSet(text);
+  PrintTakenText(EPDFormatTagSection(current_epd_game));
   return 1;
 }
 
@@ -67,9 +70,7 @@ int HandleEpddtpv() {
   if (!GlueParameterCountIs(1)) return 0;
   const int tag = NamedTag();
   if (tag < 0) return 0;
-  char* text = EPDFormatTagPair(current_epd_game, tag);
-  GluePrintText(text);
-  EPDFreeIfSet(text);
+  PrintTakenText(EPDFormatTagPair(current_epd_game, tag));
   return 1;
 }
 
