@@ -239,7 +239,7 @@ void PlayEngineGameMove(MoveWord move, const char* slot_text) {
   if (game.side_to_move == white) ++game.current_move_number;
 }
 
-MoveWord SearchEngineMove() {
+MoveWord FindEngineMove() {
   SearchBlock* root = RootBlock();
   game.ponder_move = 0;
   root->ply_state[1] = root->ply_state[0];

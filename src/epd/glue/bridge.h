@@ -50,7 +50,7 @@ bool EngineMoveIsKitMove(MoveWord move, const EPDMove* kit_move);
 void PlayEngineGameMove(MoveWord move, const char* slot_text);
 // The engine's move for its side to move, searched as for its own move (no kept line, no
 // ponder move); 0 when the search gave none.
-MoveWord SearchEngineMove();
+MoveWord FindEngineMove();
 // A refereed game starts: the standard start position, an empty hash table, White to move
 // at move 1, pondering off for good.
 void StartEngineRefereeGame();

@@ -46,7 +46,7 @@ EPDRecord* PlayEngineReply() {
   EPDRecord* reply = EPDPositionToRecord();
   EPDPutSymbolOperation(reply, kOpRefreq, EPDReplyWord());
   if (EPDMoveCount() == 0) return reply;
-  const MoveWord engine_move = SearchEngineMove();
+  const MoveWord engine_move = FindEngineMove();
   const EPDMove* kit_move = engine_move ? KitMoveOfEngineMove(engine_move) : nullptr;
   if (!kit_move) {
     EPDFreeRecord(reply);
