@@ -10,7 +10,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
-#include "epd/glue.h"
+#include "epd/glue/command_layer.h"
 #include "notation/display.h"
 #include "notation/emit.h"
 #include "notation/format.h"
