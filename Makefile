@@ -2,9 +2,10 @@
 BUILD      ?= build
 SAN_BUILD  ?= build-asan
 TSAN_BUILD ?= build-tsan
+PORTABLE_BUILD ?= build-portable
 JOBS       ?= $(shell nproc)
 
-.PHONY: all build run test bench bench-smp sanitize-test tsan-test clean
+.PHONY: all build run test bench bench-smp sanitize-test tsan-test portable-test clean
 
 all: build
 
@@ -40,5 +41,12 @@ tsan-test:
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target search_tests
 	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L search
 
+# The build for any x86-64 processor that packagers make (the default build is for this
+# machine's processor): its unit tests.
+portable-test:
+	cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVIK_PORTABLE=ON
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS)
+	ctest --test-dir $(PORTABLE_BUILD) --output-on-failure -j $(JOBS) -LE e2e
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(PORTABLE_BUILD)
