@@ -12,6 +12,7 @@
 #include "driver/interpreter.h"
 #include "driver/main_loop.h"
 #include "driver/protocol.h"
+#include "driver/speech.h"
 #include "notation/arguments.h"
 #include "notation/display.h"
 #include "notation/emit.h"
@@ -76,6 +77,7 @@ void PlayAnalysisMove(SearchBlock* root, MoveWord move) {
   }
   EmitText(MessageGeneral, "%s(%d): ", SideName(side), game_progress.current_move_number);
   EmitText(MessageGeneral, "%s\n", text);
+  SpeakText(text);
   ApplyGameMove(root, move, side);
   game.display_position = root->position;
   game_progress.last_mate_value = 0;

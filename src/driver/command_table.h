@@ -15,6 +15,7 @@ enum CommandSplit : int {
   SplitAtSlashes = 0,    // blanks, tabs, ';', '=' and '/' (except inside a whole FEN placement)
   SplitKeepSlashes = 1,  // blanks, tabs, ';' and '=': positions, results, file names
   SplitFileName = 2,     // blanks, tabs and '=': a file name may hold ';' too
+  SplitKeepEqualsAndSlashes = 3,  // blanks, tabs and ';': the annotation's options hold '='
 };
 
 struct CommandRow {
@@ -24,6 +25,8 @@ struct CommandRow {
   CommandHandler handler;
   const char* excluded_word = nullptr;  // a typed first word that passes this row by
   CommandSplit split = SplitAtSlashes;
+  // A word longer than a word holds is refused, not cut: a cut file name would name another file.
+  bool whole_words = false;
 };
 
 extern const CommandRow command_table[];

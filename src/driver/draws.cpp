@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/book_learning.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/main_loop.h"
 #include "eval/personality.h"
+#include "driver/speech.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
@@ -73,8 +75,10 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
 
   if (decision == DecideResign) {
     resign_draw.resign_streak = 0;
+    LearnFromResult(game.engine_plays_white ? -kResultLearnScore : kResultLearnScore);
     if (driver.xboard_mode) EmitText(MessageAlways, "tellics resign\n");
     RingAlarm();
+    SpeakText("Resign");
     if (game.engine_plays_white) {
       EmitText(MessageAlways, "0-1 {White resigns}\n");
       SetResult("0-1");
@@ -92,6 +96,7 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
     } else {
       EmitText(MessageGeneral, "\nI offer a draw.\n\n");
       RingAlarm();
+      SpeakText("Drawoffer");
     }
   } else {
     game.engine_offered_draw = 0;

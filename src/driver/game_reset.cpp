@@ -14,12 +14,25 @@
 #include "search/records.h"
 #include "search/time.h"
 
+namespace {
+constexpr long kHistorySlotBytes = 10;  // "%9s\n"
+}
+
 int ReadGameHistorySlot(int slot, char* word, int room) {
   word[0] = 0;
   if (!game_history_stream || slot < 0 || room < 10) return 0;
-  if (std::fseek(game_history_stream, 10L * slot, SEEK_SET) != 0) return 0;
+  if (std::fseek(game_history_stream, kHistorySlotBytes * slot, SEEK_SET) != 0) return 0;
   return std::fscanf(game_history_stream, "%9s", word) == 1;
 }
+
+void WriteGameHistoryText(int slot, const char* text) {
+  if (!game_history_stream || slot < 0) return;
+  std::fseek(game_history_stream, kHistorySlotBytes * slot, SEEK_SET);
+  std::fprintf(game_history_stream, "%9.9s\n", text);
+  std::fflush(game_history_stream);
+}
+
+int GameHalfMoveCount() { return 2 * game_progress.current_move_number - game.side_to_move - 1; }
 
 void ReplayGameToMoveNumber(SearchBlock* block, int n) {
   game.ponder_move = 0;
@@ -52,6 +65,10 @@ void ReplayGameToMoveNumber(SearchBlock* block, int n) {
     if (game.side_to_move == white) game_progress.current_move_number++;
   }
   game_progress.engine_moves_since_book = 0;
+  AnnounceMovesToNextControl();
+}
+
+void AnnounceMovesToNextControl() {
   TimeControl& tc = time_control;
   tc.moves_to_go = tc.primary_moves - game_progress.current_move_number + 1;
   if (tc.secondary_moves > 0)

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "driver/command_table.h"
-#include "epd/glue.h"
+#include "epd/glue/command_layer.h"
 #include "notation/emit.h"
 #include "search/iterate.h"
 
@@ -37,6 +37,25 @@ int MatchCommandWord(const char* full, const char* typed) {
   return std::strncmp(full, typed, length) == 0 ? 1 : 0;
 }
 
+namespace {
+
+// False (reported) when a word of text between delimiters is longer than a word buffer holds.
+bool WordsFit(const char* text, const char* delimiters) {
+  const char* c = text;
+  while (*c) {
+    c += std::strspn(c, delimiters);
+    const size_t length = std::strcspn(c, delimiters);
+    if (length > kWordRoom - 1) {
+      PrintDirect("ERROR.  a file name holds at most %d characters\n", kWordRoom - 1);
+      return false;
+    }
+    c += length;
+  }
+  return true;
+}
+
+}  // namespace
+
 CommandResult ExecuteCommand(SearchBlock* block) {
   char* line = input.command_line;
   int slashes = 0;
@@ -47,7 +66,11 @@ CommandResult ExecuteCommand(SearchBlock* block) {
 
   if (driver.startup_done && MatchGlueCommand(line)) {
     if (SearchIsBusy()) return CommandNotNow;
+    const int kept_input_state = driver.search_input_state;
+    driver.search_input_state = InputNone;
     DispatchGlueCommand(line);
+    if (driver.search_input_state == InputLineWaiting) return RunLineLeftBySearch(block);
+    driver.search_input_state = kept_input_state;
     return CommandDone;
   }
 
@@ -66,7 +89,11 @@ CommandResult ExecuteCommand(SearchBlock* block) {
     EmitText(MessageAlways, "ERROR: \"%s\" is not available in this build\n", row->word);
     return CommandDone;
   }
-  if (row->split != SplitAtSlashes) input.word_count = SplitLine(line, input.words, SplitDelimiters(row->split));
+  if (row->split != SplitAtSlashes || row->whole_words) {
+    const char* delimiters = SplitDelimiters(row->split);
+    if (row->whole_words && !WordsFit(line, delimiters)) return CommandDone;
+    input.word_count = SplitLine(line, input.words, delimiters);
+  }
   return row->handler(block, input.word_count, WordPointers());
 }
 
@@ -74,4 +101,10 @@ const char* const* WordPointers() {
   static const char* pointers[kWordCount];
   for (int i = 0; i < kWordCount; ++i) pointers[i] = input.words[i];
   return pointers;
+}
+
+CommandResult RunLineLeftBySearch(SearchBlock* block) {
+  if (driver.search_input_state != InputLineWaiting) return CommandDone;
+  driver.search_input_state = InputNone;
+  return ExecuteCommand(block);
 }

@@ -16,3 +16,7 @@ CommandResult ExecuteCommand(SearchBlock* block);
 
 // The words of the last split (input.words) as the list a handler takes.
 const char* const* WordPointers();
+
+// After a tool's search: runs the line that stopped it and needs the engine idle ("quit",
+// "new", the end of input), as if it had just been read.
+CommandResult RunLineLeftBySearch(SearchBlock* block);

@@ -5,10 +5,12 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "driver/book_learning.h"
 #include "driver/draws.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/ponder.h"
+#include "driver/speech.h"
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "driver/protocol.h"
@@ -166,10 +168,12 @@ void AnnounceNoMove(Color side) {
   if (move_value == kMatedValue) {
     EmitText(MessageAlways, side == white ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
     std::snprintf(game.game_result, sizeof game.game_result, "%s", side == white ? "0-1" : "1-0");
+    SpeakText(" Checkmate");
   } else if (driver.xboard_mode) {
     EmitText(MessageAlways, "1/2-1/2 {stalemate}\n");
   } else {
     EmitText(MessageGeneral, "%sstalemate\n", HighlightOn());
+    SpeakText(" Stalemate");
     HighlightOff();
   }
 }
@@ -196,6 +200,7 @@ void PrintEngineMove(Color side, const char* text) {
     EmitText(MessageGeneral, "\n");
     PrintDirect("%s", HighlightOn());
     if (alarm_char) PrintDirect("%c", alarm_char);
+    SpeakText(text);
     EmitText(MessageGeneral, "%s(%d): %s ", SideName(side), game_progress.current_move_number, text);
     PrintDirect("%s", HighlightOff());
     EmitText(MessageGeneral, "\n");
@@ -234,6 +239,7 @@ void AnswerDrawOffer() {
     } else {
       EmitText(MessageGeneral, "Draw accepted.\n");
       if (alarm_char) PrintDirect("%c", alarm_char);
+      SpeakText(" Drawaccept");
     }
     EmitText(MessageAlways, "1/2-1/2 {Draw agreed}\n");
     std::snprintf(game.game_result, sizeof game.game_result, "1/2-1/2");
@@ -351,6 +357,7 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
     else
       PublishSearchInfo(ReportPlainText, side, 0, 0, 0, 0, 0, last_pv_text);
   }
+  LearnAfterEngineMove(move_value);
   if (tournament_mode) {
     std::snprintf(input.command_line, sizeof input.command_line, "clock");
     ExecuteCommand(root);

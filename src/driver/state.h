@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "notation/game_tags.h"
 
 enum CommandResult : int {
   CommandMoveNow = -1,
@@ -56,19 +57,6 @@ struct GameState {
 
 enum DrawClaimKind : int { ClaimFiftyMoves = 1, ClaimRepetition = 2, ClaimMaterial = 4 };
 
-// The tag values of the game in progress (the player names that "go" exchanges).
-constexpr int kTagRoom = 128;
-
-struct GameTags {
-  char event[kTagRoom] = "?";
-  char site[kTagRoom] = "?";
-  char round[kTagRoom] = "?";
-  char white[kTagRoom] = "unknown";
-  char white_elo[kTagRoom] = "";
-  char black[kTagRoom] = "Morvik 22.8 QX";
-  char black_elo[kTagRoom] = "";
-};
-
 // The directories of the run, from the environment and the path commands; the log directory
 // is kept with the log pair (log_dir).
 constexpr int kPathRoom = 128;
@@ -82,5 +70,4 @@ struct PathSettings {
 // Defined with the start-up that fills them (startup.cpp).
 extern DriverFlags driver;
 extern GameState game;
-extern GameTags game_tags;
 extern PathSettings paths;

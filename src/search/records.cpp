@@ -12,6 +12,7 @@ PrincipalVariation prior_pv;
 RootCandidate root_candidates[kRootCandidateRoom];
 int32_t root_candidate_count;
 std::atomic<int32_t> stop_search{0};
+std::atomic<int32_t> stop_from_input{0};
 
 SearchBlock* CreateSearchBlock() {
   void* storage = ::operator new(sizeof(SearchBlock), std::align_val_t{alignof(SearchBlock)}, std::nothrow);

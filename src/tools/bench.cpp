@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "book/book_files.h"
 #include "driver/game_setup.h"
 #include "driver/input.h"
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "notation/emit.h"
-#include "search/hash.h"
 #include "search/iterate.h"
-#include "search/search.h"
 #include "search/time.h"
+#include "tools/tool_search.h"
 
 namespace {
 
@@ -43,6 +43,7 @@ void RunBenchmark() {
   EmitText(MessageAlways, "Running benchmark. . .\n");
   PrintDirect(".");
 
+  const SetAsideBooks books = SetBooksAside();
   SearchBlock* root = RootBlock();
   uint64_t total_nodes = 0;
   uint32_t total_time = 0;
@@ -58,18 +59,12 @@ void RunBenchmark() {
     }
     SetUpGameFromFen(root, count, fields, false);
     search_limits.depth_limit = position.depth;
-    EmptyHashTables();
-    prior_pv.path_iteration = 0;
-    root->plies.ply_state[1] = root->plies.ply_state[0];
-    search_modes.searching_own_move = 1;
-    driver.search_input_state = InputNone;
-    RunIterations(game.side_to_move, kSearchForMove, false);
-    search_modes.searching_own_move = 0;
+    SearchPositionForTool(root);
     total_nodes += root->stats.node_count;
     total_time += thinking_ended_at - thinking_started_at;
     PrintDirect(".");
     // A line that needs the engine idle ("quit", "new", the end of input) ends the benchmark.
-    if (driver.search_input_state == InputLineWaiting) break;
+    if (ToolSearchInterrupted()) break;
   }
   PrintDirect("\n");
   uint64_t seconds = total_time / 100;
@@ -78,8 +73,8 @@ void RunBenchmark() {
   EmitText(MessageAlways, "Raw nodes per second: %d\n", static_cast<int>(total_nodes / seconds));
   EmitText(MessageAlways, "Total elapsed time: %.2f\n", total_time / 100.0);
 
+  PutBooksBack(books);
   search_limits.exitcnt_limit = 99;
-  SwitchCommandSource(0);
   verbosity_mask = kept_mask;
   time_control.fixed_move_time = kept_fixed_time;
   search_limits.depth_limit = kept_depth;

@@ -8,7 +8,10 @@
 
 namespace {
 
-const std::string kToolkitLine = "EPD toolkit revision date: 1996.04.21\n";
+// What the initialisation says: the toolkit's date, then the book files it finds missing.
+const std::string kToolkitLine =
+    "EPD toolkit revision date: 1996.04.21\n"
+    "unable to open book file [./book.bin].\nbook is disabled\nunable to open book file [./books.bin].\n";
 const std::string kBannerAndPrompt = "\nMorvik v22.8 QX (1 cpus)\n\nWhite(1): ";
 // In xboard mode the banner and prompts are not shown; the main loop's first pass ends the
 // feature negotiation.
@@ -16,7 +19,7 @@ const std::string kXboardGreeting =
     "\ntellicsnoalias set 1 Morvik v22.8 QX (1 cpus)\n"
     "tellicsnoalias kibitz Hello from Morvik v22.8 QX! (1 cpus)\nfeature done=1\n";
 
-std::string NotAvailable(const std::string& word) { return "ERROR: \"" + word + "\" is not available in this build\n"; }
+const std::string kLogUsage = "usage:  log on|off|n [filename]\n";
 std::string UnknownArgument(const std::string& text) { return "ERROR \"" + text + "\" is unknown command-line option\n"; }
 std::string UnknownRcLine(const std::string& text) { return "ERROR \"" + text + "\" is unknown rc-file option\n"; }
 
@@ -41,11 +44,11 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
        kToolkitLine + "search depth set to 5.\n" + kXboardGreeting},
       {"c never runs", EngineWith({"c"}), kToolkitLine + kBannerAndPrompt},
       {"log runs in both passes",
-       EngineWith({"log=on"}),
-       NotAvailable("log") + kToolkitLine + NotAvailable("log") + kBannerAndPrompt},
+       EngineWith({"log"}),
+       kLogUsage + kToolkitLine + kLogUsage + kBannerAndPrompt},
       {"logpath runs before the initialisation only",
-       EngineWith({"logpath=."}),
-       NotAvailable("logpath") + kToolkitLine + kBannerAndPrompt},
+       EngineWith({"logpath"}),
+       "usage:  bookpath|perspath|logpath|tbpath <path>\n" + kToolkitLine + kBannerAndPrompt},
       {"unknown argument", EngineWith({"nosuchoption"}), kToolkitLine + UnknownArgument("nosuchoption") + kBannerAndPrompt},
       {"unknown path argument", EngineWith({"nosuchpath"}), UnknownArgument("nosuchpath") + kToolkitLine + kBannerAndPrompt},
       {"rc file: path lines first, exit ends the second pass",
@@ -56,8 +59,8 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
        EngineWith({}, {{"MORVIK_RC_PATH", "/nonexistent-morvik-dir"}}, "qq1\n"),
        kToolkitLine + kBannerAndPrompt},
       {"arguments and rc file interleave by pass",
-       EngineWith({"log=1", "zz"}, {}, "apath\nbb\n", true),
-       NotAvailable("log") + UnknownRcLine("apath") + kToolkitLine + NotAvailable("log") + UnknownArgument("zz") +
+       EngineWith({"log", "zz"}, {}, "apath\nbb\n", true),
+       kLogUsage + UnknownRcLine("apath") + kToolkitLine + kLogUsage + UnknownArgument("zz") +
            UnknownRcLine("bb") + kBannerAndPrompt},
       {"rc file whose last line has no newline",
        EngineWith({}, {}, "qq1\nqq2", true),
@@ -73,9 +76,10 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
 }
 
 TEST(Startup, GlueWordsAnswerOnlyAfterTheSecondArgumentPass) {
-  EngineProcess engine(EngineWith({"epdhelp"}, {}, "epdnoop\n", true));
+  EngineProcess engine(EngineWith({"epdhelp"}, {}, "epdnoop\nepdshow\n", true));
   EXPECT_EQ(engine.ReadThrough("White(1): "), kToolkitLine + UnknownArgument("epdhelp") +
-                                                 "This command is not yet implemented.\n" + kBannerAndPrompt);
+                                                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n" +
+                                                 kBannerAndPrompt);
   EXPECT_EQ(engine.Finish(), 0);
 }
 

@@ -41,4 +41,17 @@ inline Position RebuiltFromScratch(const SearchBlock* block, int ply) {
 
 inline bool SamePosition(const Position& a, const Position& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Sets the block to the men (piece codes on their squares) with no castling rights and the
+// en-passant target (0 for none) at plies 0 and 1.
+inline void PlaceMen(SearchBlock* block, const PieceCode* codes, const Square* squares, int count,
+                     int enpassant_target = 0) {
+  std::memset(block->position.board, 0, sizeof block->position.board);
+  for (int i = 0; i < count; i++) block->position.board[squares[i]] = codes[i];
+  block->plies.ply_state[0] = PlyState{};
+  block->plies.ply_state[0].enpassant_target = static_cast<uint8_t>(enpassant_target);
+  block->position = RebuiltFromScratch(block, 0);
+  block->plies.ply_state[1] = block->plies.ply_state[0];
+  block->repetition.repetition_count[black] = block->repetition.repetition_count[white] = 0;
+}
+
 }  // namespace test_support

@@ -10,6 +10,7 @@
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/format.h"
+#include "notation/logfiles.h"
 #include "search/iterate.h"
 #include "search/search.h"
 
@@ -110,6 +111,10 @@ void LoadPersonalityFile(SearchBlock* block, const char* name) {
   }
   if (!file) {
     PrintDirect("ERROR.  Unable to open %s for reading\n", name);
+    return;
+  }
+  if (RefuseCommandFile(fileno(file), full)) {
+    std::fclose(file);
     return;
   }
   loading_personality_file = true;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "book/book_files.h"
+#include "driver/book_learning.h"
 #include "driver/commands/handlers.h"
 #include "driver/draws.h"
 #include "driver/game_reset.h"
@@ -83,9 +85,10 @@ CommandResult RunResignCommand(SearchBlock*, int word_count, const char* const* 
 CommandResult RunResultCommand(SearchBlock*, int word_count, const char* const* words) {
   if (word_count < 2) return CommandDone;
   const char* result = words[1];
-  // The book that would learn from the result is not part of this build.
-  if (std::strcmp(result, "1-0") == 0 || std::strcmp(result, "0-1") == 0 || std::strcmp(result, "1/2-1/2") == 0)
-    SetResult(result);
+  const bool white_won = std::strcmp(result, "1-0") == 0, black_won = std::strcmp(result, "0-1") == 0;
+  if (!white_won && !black_won && std::strcmp(result, "1/2-1/2") != 0) return CommandDone;
+  SetResult(result);
+  LearnFromResult(white_won ? kResultLearnScore : black_won ? -kResultLearnScore : 0);
   return CommandDone;
 }
 
@@ -106,5 +109,7 @@ CommandResult RunEndCommand(SearchBlock*, int, const char* const*) {
   if (search_running.load()) return CommandStopSearch;
   // The value of the engine's last move is kept from White's point of view.
   if (!game.engine_plays_white) game.engine_move_value = -game.engine_move_value;
+  LearnAtGameEnd(game.engine_move_value);
+  CloseMainAndStartBook();
   ExitProgram(0);
 }

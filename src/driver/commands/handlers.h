@@ -67,10 +67,12 @@ CommandResult RunSaveposCommand(SearchBlock* block, int word_count, const char* 
 CommandResult RunFlipCommand(SearchBlock* block, int word_count, const char* const* words);
 CommandResult RunFlopCommand(SearchBlock* block, int word_count, const char* const* words);
 
-// ---- tools.cpp: benchmark, generator timing, move-path count ----
+// ---- tools.cpp: benchmark, generator timing, move-path count, test suites ----
 CommandResult RunBenchCommand(SearchBlock* block, int word_count, const char* const* words);
 CommandResult RunPerfCommand(SearchBlock* block, int word_count, const char* const* words);
 CommandResult RunPerftCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunTestCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunEvtestCommand(SearchBlock* block, int word_count, const char* const* words);
 
 // ---- game.cpp: draws, resignation, results, taking back, the end of the program ----
 CommandResult RunDrawCommand(SearchBlock* block, int word_count, const char* const* words);
@@ -111,3 +113,39 @@ CommandResult RunVariantCommand(SearchBlock* block, int word_count, const char* 
 CommandResult RunWildCommand(SearchBlock* block, int word_count, const char* const* words);
 CommandResult RunXboardCommand(SearchBlock* block, int word_count, const char* const* words);    // "xboard", "winboard"
 CommandResult RunQuestionCommand(SearchBlock* block, int word_count, const char* const* words);  // "?"
+
+// ---- game_files.cpp: game files, tags, the move history, titled positions ----
+CommandResult RunReadCommand(SearchBlock* block, int word_count, const char* const* words);  // "read", "reada"
+CommandResult RunSavegameCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunPgnCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunTagsCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunHistoryCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunLoadCommand(SearchBlock* block, int word_count, const char* const* words);
+
+// ---- console.cpp: help, facts, the log, speech, the alarm, batch mode ----
+CommandResult RunHelpCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunInfoCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunLogCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunBatchCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunSpeechCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunAlarmCommand(SearchBlock* block, int word_count, const char* const* words);
+
+// ---- annotate.cpp: annotated game files ----
+CommandResult RunAnnotateCommand(SearchBlock* block, int word_count, const char* const* words);  // PGN
+CommandResult RunAnnotatehCommand(SearchBlock* block, int word_count, const char* const* words);  // HTML
+CommandResult RunAnnotatetCommand(SearchBlock* block, int word_count, const char* const* words);  // LaTeX
+
+// ---- book.cpp: the opening book ----
+CommandResult RunBookCommand(SearchBlock* block, int word_count, const char* const* words);  // "book"
+CommandResult RunBookWeightsCommand(SearchBlock* block, int word_count, const char* const* words);  // "bookw"
+CommandResult RunBookCreateCommand(SearchBlock* block, int word_count, const char* const* words);  // "<name> create ..."
+CommandResult RunBookLearnCommand(SearchBlock* block, int word_count, const char* const* words);  // "learn"
+CommandResult RunModeCommand(SearchBlock* block, int word_count, const char* const* words);  // "mode"
+CommandResult RunBookShowCommand(SearchBlock* block, int word_count, const char* const* words);  // "show"
+
+// ---- tablebases.cpp: the endgame tables ----
+CommandResult RunTablebaseCommand(SearchBlock* block, int word_count, const char* const* words);  // "egtb"
+CommandResult RunTablebaseCacheCommand(SearchBlock* block, int word_count, const char* const* words);  // "cache"
+
+// ---- paths.cpp: the directories of the run ----
+CommandResult RunPathCommand(SearchBlock* block, int word_count, const char* const* words);  // "logpath", "bookpath", "tbpath"

@@ -39,10 +39,8 @@ CommandResult RunInputCommand(SearchBlock*, int word_count, const char* const* w
     SwitchCommandSource(kStandardInputDescriptor);
     return CommandDone;
   }
-  // The engine writes these two while it reads: their own lines would come back for ever.
-  if (SameOpenFile(descriptor, console_log_stream) || SameOpenFile(descriptor, game_history_stream)) {
+  if (RefuseCommandFile(descriptor, words[1])) {
     CloseDescriptor(descriptor);
-    PrintDirect("ERROR.  %s is the engine's own log or game history, not read.\n", words[1]);
     return CommandDone;
   }
   SwitchCommandSource(descriptor);

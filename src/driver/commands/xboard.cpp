@@ -15,6 +15,7 @@
 #include "driver/startup.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
+#include "notation/game_tags.h"
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
 #include "platform/descriptors.h"

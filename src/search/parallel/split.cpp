@@ -15,6 +15,11 @@ namespace {
 // Spins of a waiting main thread between two readings of the clock; the input and the time
 // are looked at once per centisecond.
 constexpr int kThreadZeroSpinChecks = 256;
+// Pause steps that an idle thread spins on its slot before it sleeps (about 40 microseconds):
+// new work usually comes within them while cores are free.
+constexpr int kIdleSpinSteps = 1024;
+// A sleeping main thread wakes at least this often for the input and the clock.
+constexpr int kThreadZeroSleepMs = 10;
 
 void AddStatistics(SearchStatistics& to, const SearchStatistics& from) {
   to.node_count += from.node_count;
@@ -34,6 +39,40 @@ SearchBlock* FreeBlockAmong(int first, int last) {
   for (int b = first; b <= last; b++)
     if (search_blocks[b] && !search_blocks[b]->split.in_use) return search_blocks[b];
   return nullptr;
+}
+
+// True when a waiting thread has something to do: work in its slot (the quit marker
+// included), the end of the split point it waits for, or, for a worker, the order to end.
+bool WaitIsOver(int thread, SearchBlock* waited) {
+  if (work_slots[thread].load(std::memory_order_acquire)) return true;
+  if (waited) return waited->split.worker_count.load(std::memory_order_acquire) == 0;
+  return workers_quit.load(std::memory_order_acquire) != 0;
+}
+
+// Spins a while, then sleeps until rung; the main thread keeps the clock and the input in view
+// meanwhile.
+void AwaitWork(int thread, SearchBlock* waited) {
+  const bool checks = thread == 0 && waited;
+  int steps = 0;
+  uint32_t checked_at = GetCentiseconds();
+  for (;;) {
+    const bool sleeps = steps >= kIdleSpinSteps;
+    const uint32_t ticket = sleeps ? TakeWakeTicket(slot_wakes[thread]) : 0;
+    if (WaitIsOver(thread, waited)) return;
+    if (checks && (sleeps || steps % kThreadZeroSpinChecks == 0)) {
+      const uint32_t now = GetCentiseconds();
+      if (now != checked_at) {
+        checked_at = now;
+        RunThreadZeroChecks(waited, waited->split.split_ply, true);
+      }
+    }
+    if (sleeps) {
+      SleepUntilRung(slot_wakes[thread], ticket, checks ? kThreadZeroSleepMs : 0);
+    } else {
+      steps++;
+      CpuRelax();
+    }
+  }
 }
 
 }  // namespace
@@ -58,26 +97,7 @@ int IdleUntilWork(int thread, SearchBlock* waited) {
     AcquireSpinLock(split_lock);
     idle_threads += 1;
     ReleaseSpinLock(split_lock);
-    int spins = 0;
-    uint32_t checked_at = GetCentiseconds();
-    for (;;) {
-      if (slot.load(std::memory_order_acquire)) break;
-      if (waited) {
-        if (waited->split.worker_count.load(std::memory_order_acquire) == 0) break;
-        // The main thread keeps the clock and the input in view while its helpers search.
-        if (thread == 0 && ++spins >= kThreadZeroSpinChecks) {
-          spins = 0;
-          const uint32_t now = GetCentiseconds();
-          if (now != checked_at) {
-            checked_at = now;
-            RunThreadZeroChecks(waited, waited->split.split_ply, true);
-          }
-        }
-      } else if (workers_quit.load(std::memory_order_acquire)) {
-        break;
-      }
-      CpuRelax();
-    }
+    AwaitWork(thread, waited);
     if (!waited && workers_quit.load() && !slot.load()) {
       AcquireSpinLock(split_lock);
       running_workers -= 1;
@@ -100,13 +120,16 @@ int IdleUntilWork(int thread, SearchBlock* waited) {
                                     work->split.split_depth, work->split.split_ply);
     AcquireSpinLock(split_lock);
     SearchBlock* parent = work->split.parent_block;
+    const int parent_owner = parent->split.owner_thread;
     AcquireSpinLock(parent->split.block_lock);
     MergeWorkerBlock(parent, work, v);
     parent->split.worker_blocks[thread] = nullptr;
-    parent->split.worker_count.fetch_sub(1, std::memory_order_release);
+    const bool last = parent->split.worker_count.fetch_sub(1, std::memory_order_release) == 1;
     ReleaseSpinLock(parent->split.block_lock);
     slot.store(nullptr);
     ReleaseSpinLock(split_lock);
+    // The owner waits for the last one.
+    if (last && parent_owner != thread) WakeThread(parent_owner);
   }
 }
 
@@ -144,9 +167,15 @@ int SplitAtNode(SearchBlock* block) {
     ReleaseSpinLock(split_lock);
     return 0;
   }
+  uint32_t group_ids = 0;
   for (int k = 0; k < limit; k++)
-    if (block->split.worker_blocks[k]) work_slots[k].store(block->split.worker_blocks[k], std::memory_order_release);
+    if (block->split.worker_blocks[k]) {
+      work_slots[k].store(block->split.worker_blocks[k], std::memory_order_release);
+      group_ids |= 1u << k;
+    }
   ReleaseSpinLock(split_lock);
+  for (int k = 0; k < limit; k++)
+    if (k != owner && (group_ids & (1u << k))) WakeThread(k);
   IdleUntilWork(owner, block);
   return 1;
 }
