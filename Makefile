@@ -37,11 +37,18 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Every benchmark of bench/ (the tablebase search needs the fixture tables that ctest makes).
 bench: build
 	./$(BUILD)/bench/perft_bench "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -" 6
 	./$(BUILD)/bench/perft_bench "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" 5
+	./$(BUILD)/bench/eval_bench
+	bench/compare_nps.sh
+	./$(BUILD)/bench/epd_bench --quick
 	./$(BUILD)/bench/pgn_bench ../shared/data/pgn
 	./$(BUILD)/bench/book_build ../shared/data/pgn
+	./$(BUILD)/bench/tb_index_bench
+	./$(BUILD)/bench/tb_bench $(BUILD)/tb_fixtures
+	./$(BUILD)/bench/smp_bench 1 2 4 8
 
 # Time to the bench depths at 1, 2, 4 and 8 threads and the speed-ups.
 bench-smp: build

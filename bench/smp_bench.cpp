@@ -61,7 +61,7 @@ Run SearchAll(int threads, int depth_cut) {
     search_limits.depth_limit = kPositions[i].depth - depth_cut;
     search_modes.searching_own_move = 1;
     const uint32_t start = GetCentiseconds();
-    RunIterations(game.side_to_move, 1, 0);
+    RunIterations(game.side_to_move, kSearchForMove, false);
     run.centiseconds[i] = GetCentiseconds() - start;
     search_modes.searching_own_move = 0;
     run.nodes += root->stats.node_count;

@@ -152,7 +152,7 @@ void MeasureSearch(int depth, bool tables, int men) {
     search_limits.depth_limit = depth;
     search_modes.searching_own_move = 1;
     const auto start = Clock::now();
-    const int value = RunIterations(game.side_to_move, 1, 0);
+    const int value = RunIterations(game.side_to_move, kSearchForMove, false);
     const double seconds = SecondsSince(start);
     search_modes.searching_own_move = 0;
     std::printf("| %s | %s | %d | %" PRIu64 " | %.2f | %.2fM | %" PRIu64 " | %d |\n", c.ending, tables ? "yes" : "no",

@@ -17,6 +17,7 @@
 #include "search/report.h"
 #include "platform/platform.h"
 #include "search/search.h"
+#include "search/time.h"
 
 int64_t last_book_cluster = 0;
 uint64_t last_book_key = 0;
@@ -250,7 +251,7 @@ int SearchAmongBookMoves(SearchBlock* block, Color side, int considered) {
   for (int i = 0; i < considered; ++i) root_candidates[i] = RootCandidate{0, candidates[i].move, 0};
   prior_pv.path_iteration = 0;
   book_search_active = 1;
-  const int value = RunIterations(side, 1, 1);
+  const int value = RunIterations(side, kSearchForMove, true);
   book_search_active = 0;
   // A stop the search's own clock made ends only this search; one that input asked for holds.
   if (!stop_from_input) stop_search = 0;
@@ -278,7 +279,7 @@ int SearchOutsideBook(SearchBlock* block, Color side, int considered) {
   if (left <= 1) return PlayAtOnce(block, candidates[0]);
   prior_pv.path_iteration = 0;
   book_search_active = 1;
-  RunIterations(side, 1, 1);
+  RunIterations(side, kSearchForMove, true);
   book_search_active = 0;
   AdoptSearchLine(block);
   return 1;
@@ -392,7 +393,7 @@ MoveWord FindBookReply(SearchBlock* block, Color side) {
   return best;
 }
 
-int ChooseBookMove(SearchBlock* block, Color side, int root_list_ready, const BookConsult& consult) {
+int ChooseBookMove(SearchBlock* block, Color side, bool root_list_ready, const BookConsult& consult) {
   if (consult.engine_moves_since_book > kBookMoveHorizon) return 0;
   if (!root_list_ready) PrepareRootCandidates(side);
   const bool for_ponder = consult.searching_for_ponder_move;

@@ -22,7 +22,7 @@ constexpr int kBookCandidateLimit = 200;
 
 // 1 when the book supplies the move for side: it stands in variations[1] of block (the
 // expected reply behind it when pathl is 2). block is the root block.
-int ChooseBookMove(SearchBlock* block, Color side, int root_list_ready, const BookConsult& consult);
+int ChooseBookMove(SearchBlock* block, Color side, bool root_list_ready, const BookConsult& consult);
 // The main book's most played reply of side, with the chosen move made at ply 1; 0 for none.
 MoveWord FindBookReply(SearchBlock* block, Color side);
 

@@ -10,7 +10,6 @@
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "platform/files.h"
-#include "search/iterate.h"
 
 int learn_switches = kLearnSwitchesAtStart;
 BookHistory book_history;
@@ -115,7 +114,7 @@ void LearnBook(const LearnGame& game, int value, int depth, bool value_is_final,
   if (!main_book) return;
   const int bit = mode == LearnResult ? kResultLearning : kBookLearning;
   if (!(learn_switches & bit)) return;
-  const int n = game_progress.engine_moves_since_book;
+  const int n = game.engine_moves_since_book;
   if (mode == LearnSampleMove) {
     if (n >= 1 && n <= kLearnSampleCount) {
       learn_samples[n - 1] = {value, depth};

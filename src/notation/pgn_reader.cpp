@@ -3,10 +3,10 @@
 #include <climits>
 #include <cstring>
 
+#include "board/search_block.h"
 #include "notation/emit.h"
 #include "notation/game_tags.h"
 #include "notation/movetext.h"
-#include "search/records.h"
 
 GameTags game_tags;
 int pgn_play_weight = 0;

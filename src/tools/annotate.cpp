@@ -37,7 +37,6 @@ constexpr int kLongestColourWord = 2;   // a longer word names a player
 constexpr int kBothColours = 2;         // colour code; white and black are the others
 constexpr int kDefaultLastMove = 999;
 constexpr int kDefaultLineCount = 1;
-constexpr int kAnnotationSearch = 4;    // the search kind RunIterations gets
 constexpr int kLaterSearchFactor = 3;   // a move's later searches get three times the time
 constexpr int kNoPlayedValue = -999999; // the played move's value before its line is known
 constexpr int kNoDepth = -1;            // no line 0 searched yet
@@ -237,7 +236,7 @@ int SearchRoot(SearchBlock* root, Color side, bool root_list_ready) {
   root->plies.ply_state[1] = root->plies.ply_state[0];
   EmptyHashTables();
   driver.search_input_state = InputNone;
-  return RunIterations(side, kAnnotationSearch, root_list_ready ? 1 : 0);
+  return RunIterations(side, kSearchForAnnotation, root_list_ready);
 }
 
 void RestoreSearchSettings(const AnnotationRun& run) {

@@ -14,6 +14,7 @@
 #include "book/book_format.h"
 #include "book/book_session.h"
 #include "driver/input.h"
+#include "driver/ponder.h"
 #include "driver/state.h"
 #include "notation/movetext.h"
 #include "search/search_hooks.h"
@@ -164,7 +165,9 @@ TEST_F(BookChoice, AStopAskedForByInputHoldsAfterTheBookSearch) {
   time_control.fixed_move_time = 0;
   time_control.own_clock = time_control.opponent_clock = 100000000;
   BoundInputPollInterval();
-  test_support::OutputOf([&] { RunIterations(side, 1, 0); });
+  InstallSearchInputHandler(HandleWaitingInput);
+  test_support::OutputOf([&] { RunIterations(side, kSearchForMove, false); });
+  InstallSearchInputHandler(nullptr);
   const MoveWord played = RootBlock()->lines.variations[0].line_moves[1];
   EXPECT_EQ(stop_from_input.load(), 1);
   EXPECT_TRUE(played == ParseMoveText(RootBlock(), const_cast<char*>(std::string("Kf1").data()), 0, white, 1, 0) ||

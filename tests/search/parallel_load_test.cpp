@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/input.h"
+#include "driver/ponder.h"
 #include "driver/state.h"
 #include "platform/descriptors.h"
 #include "search/parallel/parallel.h"
@@ -130,6 +131,7 @@ TEST_F(CrowdedMachine, TheClockAndMoveNowEndDeepSearches) {
   ASSERT_GE(dup2(ends[0], kStandardInputDescriptor), 0);
   close(ends[0]);
   DiscardPendingInput();
+  InstallSearchInputHandler(HandleWaitingInput);
   search_limits.depth_limit = 40;
   for (int search = 0; search < 2 * kTimedSearches; search++) {
     const bool by_clock = search % 2 == 0;
@@ -152,7 +154,7 @@ TEST_F(CrowdedMachine, TheClockAndMoveNowEndDeepSearches) {
       CapturedStdout out;
       Deadline deadline(std::string(by_clock ? "timed search " : "search ended by ?, ") + std::to_string(search),
                         kSearchDeadlineSeconds);
-      RunIterations(side, 1, 0);
+      RunIterations(side, kSearchForMove, false);
     }
     if (typist.joinable()) typist.join();
     if (!by_clock) {
@@ -168,6 +170,7 @@ TEST_F(CrowdedMachine, TheClockAndMoveNowEndDeepSearches) {
   close(saved_input);
   close(ends[1]);
   DiscardPendingInput();
+  InstallSearchInputHandler(nullptr);
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(TimeTest, AllotMoveTimeTable) {
   tc.usage_percent = 10;
   {
     test_support::CapturedStdout quiet;
-    AllotMoveTime(1);
+    AllotMoveTime(kSearchForMove);
   }
   EXPECT_EQ(move_budget.target_time, 1);
   EXPECT_EQ(move_budget.hard_time_cap, 119);

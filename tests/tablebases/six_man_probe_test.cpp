@@ -202,6 +202,7 @@ class SixManProbe : public testing::Test {
   // The root position with colours exchanged and the board turned, as the next ply sees it.
   static void ReverseColours() {
     FlipPosition(RootBlock());
+    game.side_to_move ^= 1;
     RootBlock()->plies.ply_state[1] = RootBlock()->plies.ply_state[0];
   }
 };

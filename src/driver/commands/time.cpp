@@ -426,7 +426,7 @@ CommandResult RunMoveNumberCommand(SearchBlock*, int word_count, const char* con
 void RunTimeDrill(LineReader read_line) {
   const char* clock_words[1] = {"clock"};
   for (;;) {
-    AllotMoveTime(1);
+    AllotMoveTime(kSearchForMove);
     PrintDirect("time used? ");
     char line[256];
     if (!read_line(line, sizeof line)) break;
