@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include "support/captured_stdout.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/command_table.h"
@@ -92,8 +94,8 @@ TEST(MatchCommandWord, EqualOrPrefixButNeverEmpty) {
   EXPECT_EQ(MatchCommandWord("whisper", ""), 0);
 }
 
-// The row a line reaches as word#index, or "" when the line is no command. The bare-FEN row
-// stands at index 101, so the rows after it sit one place behind their command numbers.
+// The row a line reaches as its word, marked "<fen>" for the bare-FEN row and "!" for a row
+// that takes only its full word; "" when the line is no command.
 std::string RowOf(const std::string& line) {
   static char words[kWordCount][kWordRoom];
   int slashes = 0;
@@ -101,84 +103,115 @@ std::string RowOf(const std::string& line) {
   int count = SplitLine(line.c_str(), words, slashes >= 7 ? " \t;=" : " \t;=/");
   const CommandRow* row = FindCommandRow(count, words);
   if (!row) return "";
-  return std::string(row->rule == MatchBareFen ? "<fen>" : "") + row->word + "#" +
-         std::to_string(row - command_table);
+  return std::string(row->rule == MatchBareFen ? "<fen>" : "") + row->word + (row->rule == MatchFullWord ? "!" : "");
 }
 
 struct RowCase {
   const char* line;
-  const char* row;  // word#index, "" for no command
+  const char* row;  // as RowOf names it, "" for no command
 };
 
 TEST(CommandTable, AbbreviationsResolveToTheFirstRowInTableOrder) {
   const RowCase cases[] = {
-      {"e", "easy#27"},
-      {"wh", "whisper#121"},
-      {"whi", "whisper#121"},
-      {"whit", "white#123"},
-      {"white", "white#13"},
-      {"b", "batch#9"},
-      {"s", "smpgroup#59"},
-      {"p", "personality#73"},
-      {"boo", "bookpath#75"},
-      {"book", "book#17"},
-      {"bookw", "bookw#16"},
+      {"e", "easy"},
+      {"wh", "whisper"},
+      {"whi", "whisper"},
+      {"whit", "white"},
+      {"white", "white!"},
+      {"b", "batch"},
+      {"s", "smpgroup"},
+      {"p", "personality"},
+      {"boo", "bookpath"},
+      {"book", "book!"},
+      {"bookw", "bookw!"},
       {"bookwx", ""},
       {"ed", ""},
-      {"edi", "edit#30"},
-      {"edit", "edit#30"},
-      {"q", "quit#33"},
-      {"en", "end#32"},
-      {"perf", "perf#77"},
-      {"perft 3", "perft#78"},
-      {"setb", "setboard#100"},
-      {"sc", "score#102"},
-      {"scale", "scale#97"},
-      {"sco", "score#102"},
-      {"st", "st#108"},
+      {"edi", "edit"},
+      {"edit", "edit"},
+      {"q", "quit"},
+      {"en", "end"},
+      {"perf", "perf"},
+      {"perft 3", "perft"},
+      {"setb", "setboard"},
+      {"sc", "score"},
+      {"scale", "scale!"},
+      {"sco", "score"},
+      {"st", "st!"},
       {"sta", ""},
-      {"d", "display#23"},
+      {"d", "display"},
       {"dep", ""},
-      {"depth", "depth#25"},
-      {"h", "history#43"},
-      {".", ".#0"},
-      {"?", "?#126"},
+      {"depth", "depth!"},
+      {"h", "history"},
+      {".", "."},
+      {"?", "?"},
       {"e4", ""},
       {"Nf3", ""},
       {"exd5", ""},
       {"O-O", ""},
-      {"sd/5", "sd#103"},
-      {"foo create", "create#18"},
-      {"book create x.pgn", "book#17"},
+      {"sd/5", "sd"},
+      {"foo create", "create"},
+      {"book create x.pgn", "book!"},
       {"create", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "<fen>setboard#101"},
-      {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "setboard#100"},
-      {"score/a/b/c/d/e/f/g", "<fen>setboard#101"},
-      {"sd/a/b/c/d/e/f/g", "<fen>setboard#101"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "<fen>setboard"},
+      {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "setboard"},
+      {"score/a/b/c/d/e/f/g", "<fen>setboard"},
+      {"sd/a/b/c/d/e/f/g", "<fen>setboard"},
       {"z/b/c/d", ""},
-      {"a/b/c/d", "accepted#1"},
+      {"a/b/c/d", "accepted"},
   };
   for (const RowCase& c : cases) EXPECT_EQ(RowOf(c.line), c.row) << "line: " << c.line;
 }
 
-TEST(CommandTable, HoldsEveryRowWithItsMatchingRule) {
-  int first_word = 0, second_word = 0, full_only = 0, fen = 0, white = 0;
+// The rules every row keeps, whatever rows are added: its own word reaches it (or an earlier row
+// of the same word), a full-word row is not reached by a shorter word, an excluded word passes
+// its row by, a second-word row answers behind any first word, only a line whose first word holds
+// more than three '/' reaches the bare-FEN row, and a row that refuses over-long words splits
+// where a file name keeps its '/'.
+TEST(CommandTable, EveryRowKeepsTheRulesOfItsKind) {
+  int bare_fen_rows = 0;
   for (int i = 0; i < command_table_size; ++i) {
     const CommandRow& row = command_table[i];
-    first_word += row.rule == MatchPrefix || row.rule == MatchFullWord;
-    second_word += row.rule == MatchSecondWord;
-    full_only += row.rule == MatchFullWord;
-    fen += row.rule == MatchBareFen;
-    white += std::strcmp(row.word, "white") == 0 && row.rule != MatchBareFen;
+    SCOPED_TRACE(row.word);
+    const std::string word = row.word;
+    switch (row.rule) {
+      case MatchPrefix:
+      case MatchFullWord: {
+        const std::string reached = RowOf(word);
+        EXPECT_EQ(reached.substr(0, word.size()), word);
+        EXPECT_EQ(reached.find("<fen>"), std::string::npos);
+        if (row.rule == MatchFullWord && word.size() > 1) {
+          const CommandRow* shorter = nullptr;
+          static char words[kWordCount][kWordRoom];
+          std::snprintf(words[0], kWordRoom, "%s", word.substr(0, word.size() - 1).c_str());
+          shorter = FindCommandRow(1, words);
+          EXPECT_NE(shorter, &row);
+        }
+        if (row.excluded_word) {
+          static char words[kWordCount][kWordRoom];
+          std::snprintf(words[0], kWordRoom, "%s", row.excluded_word);
+          EXPECT_NE(FindCommandRow(1, words), &row);
+        }
+        break;
+      }
+      case MatchSecondWord:
+        EXPECT_EQ(RowOf("zzz " + word), word);
+        EXPECT_EQ(RowOf(word), "");
+        break;
+      case MatchBareFen:
+        bare_fen_rows++;
+        EXPECT_EQ(RowOf("z/b/c/d/e/f/g/h"), "<fen>" + word);
+        for (const auto& [first_word, reaches] : {std::pair{"z/b/c/d", false}, std::pair{"z/b/c/d/e", true}}) {
+          static char words[kWordCount][kWordRoom];
+          std::snprintf(words[0], kWordRoom, "%s", first_word);
+          EXPECT_EQ(FindCommandRow(1, words) == &row, reaches) << first_word;
+        }
+        break;
+    }
+    if (row.whole_words) {
+      EXPECT_NE(row.split, SplitAtSlashes);
+    }
   }
-  EXPECT_EQ(first_word, 125);
-  EXPECT_EQ(second_word, 1);
-  EXPECT_EQ(full_only, 16);
-  EXPECT_EQ(fen, 1);
-  EXPECT_EQ(white, 2);
-  EXPECT_STREQ(command_table[100].word, "setboard");
-  EXPECT_EQ(command_table[101].rule, MatchBareFen);
-  EXPECT_STREQ(command_table[102].word, "score");
+  EXPECT_EQ(bare_fen_rows, 1);
 }
 
 struct ExecuteCase {
