@@ -51,18 +51,13 @@ void Append(const char* format, ...) {
 // The best scored move of mover at ply 1, or 0 when no move could be scored.
 MoveWord BestTableMove(SearchBlock* block, Color mover, int* legal_count, bool* unique) {
   MoveWord list[kMaxMovesPerPosition];
-  MoveWord* end = CollectQuietMoves(block, 1, mover, CollectCaptures(block, 1, mover, list));
+  MoveWord* end = CollectLegalMoves(block, 1, mover, list);
   int best = kNoScore;
   MoveWord best_move = 0;
-  *legal_count = 0;
+  *legal_count = static_cast<int>(end - list);
   *unique = false;
   for (MoveWord* m = list; m < end; m++) {
     ApplyMove(block, 1, *m, mover);
-    if (IsInCheck(block, mover)) {
-      RetractMove(block, 1, *m, mover);
-      continue;
-    }
-    ++*legal_count;
     int score = 0;
     bool scored = true;
     if (block->position.TotalAllPieces == 2) {
