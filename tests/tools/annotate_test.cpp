@@ -21,6 +21,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
+#include "eval/personality.h"
 #include "notation/emit.h"
 #include "search/time.h"
 #include "support/captured_stdout.h"
@@ -388,6 +389,27 @@ TEST_F(AnnotateTest, LaterLinesGoNoDeeperThanTheFirst) {
   ASSERT_EQ(lines.size(), 4u);
   for (const WrittenLine& line : lines) EXPECT_LE(line.depth, lines[1].depth);
   EXPECT_LT(lines[0].score, lines[1].score);
+}
+
+TEST_F(AnnotateTest, TheMarginIsCountedInThePersonalitysPawns) {
+  const int32_t kept = pawn_value;
+  const struct {
+    int32_t pawn;
+    const char* margin;
+    const char* note;
+  } cases[] = {
+      {100, "0.5", "{using a scoring margin of +0.50 pawns.}"},
+      {200, "0.5", "{using a scoring margin of +1.00 pawns.}"},
+      {90, "0.255", "{using a scoring margin of +0.23 pawns.}"},  // 22.95 centipawns, rounded
+      {100, "-1.5", "{using a scoring margin of -1.50 pawns.}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pawn) + " " + c.margin);
+    pawn_value = c.pawn;
+    Run(std::string("annotate no_tags.pgn w 9 ") + c.margin + " 5");
+    EXPECT_EQ(CountOf(ReadText("no_tags.pgn.can"), c.note), 1) << ReadText("no_tags.pgn.can");
+  }
+  pawn_value = kept;
 }
 
 TEST(ScoreToSymbol, EachRangeInEachForm) {
