@@ -29,6 +29,8 @@
 #include "support/engine_fixture.h"
 #include "support/epd_oracles.h"
 #include "support/text_files.h"
+#include "tools/html_writer.h"
+#include "tools/latex_writer.h"
 #include "tools/score_symbol.h"
 #include "tools/tools.h"
 
@@ -475,6 +477,60 @@ TEST(AnnotationOutput, TextAndTagValuesInEachForm) {
     EXPECT_EQ(Written(WriteOutputText, AnnotateLatex, c.text), c.latex);
     EXPECT_EQ(Written(WriteTagValue, AnnotateLatex, c.text), c.latex);
   }
+}
+
+// What a board writer makes of the position FEN gives.
+std::string BoardText(void (*write)(const SearchBlock*, Color, FILE*), const std::string& fen) {
+  const Color side = test_support::SetPosition(fen);
+  FILE* stream = tmpfile();
+  write(RootBlock(), side, stream);
+  std::rewind(stream);
+  std::string written;
+  for (int c; (c = std::fgetc(stream)) != EOF;) written += static_cast<char>(c);
+  std::fclose(stream);
+  return written;
+}
+
+TEST(AnnotationBoards, LatexDiagramMarksDarkEmptySquaresAndTheSideToMove) {
+  test_support::PrepareEngineForTest();
+  const std::string start = BoardText(WriteLatexDiagram, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  EXPECT_EQ(start,
+            "\\begin{diagram}\n\\board\n"
+            "   {rnbqkbnr}\n   {pppppppp}\n   { * * * *}\n   {* * * * }\n"
+            "   { * * * *}\n   {* * * * }\n   {PPPPPPPP}\n   {RNBQKBNR}\n"
+            "\\end{diagram}\n\\begin{center} \\begin{nochess}\n  {\\small White to move.\n}\n"
+            " \\end{nochess}\\end{center} \n\n\n");
+  const std::string ending = BoardText(WriteLatexDiagram, "7k/8/8/8/8/8/8/K7 b - - 0 1");
+  EXPECT_NE(ending.find("   { * * * k}\n"), std::string::npos) << ending;  // h8 is dark, but taken
+  EXPECT_NE(ending.find("   {K * * * }\n"), std::string::npos) << ending;
+  EXPECT_NE(ending.find("{\\small Black to move.\n}"), std::string::npos) << ending;
+}
+
+TEST(AnnotationBoards, HtmlCellsShowSquareColourManAndAltText) {
+  test_support::PrepareEngineForTest();
+  const std::string html = BoardText(WriteHtmlBoard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R b KQkq - 0 1");
+  static const std::regex kCell("<TD><IMG ALT=\"([^\"]*)\" SRC=\"([^\"]*)\"></TD>\n");
+  std::vector<std::pair<std::string, std::string>> cells;  // a8 to h8, ..., a1 to h1
+  for (std::sregex_iterator at(html.begin(), html.end(), kCell), end; at != end; ++at)
+    cells.emplace_back((*at)[1], (*at)[2]);
+  ASSERT_EQ(cells.size(), 64u);
+  const struct {
+    const char* square;
+    const char* alt;
+    const char* image;
+  } cases[] = {
+      {"a8", "*R", "bitmaps/wbr.gif"}, {"d8", "*Q", "bitmaps/bbq.gif"}, {"a7", "*P", "bitmaps/bbp.gif"},
+      {"b7", "*P", "bitmaps/wbp.gif"}, {"a6", " ", "bitmaps/wsq.gif"},  {"b6", " ", "bitmaps/bsq.gif"},
+      {"a1", "R", "bitmaps/bwr.gif"},  {"e1", "K", "bitmaps/bwk.gif"},  {"f1", " ", "bitmaps/wsq.gif"},
+      {"b1", "N", "bitmaps/wwn.gif"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.square);
+    const int file = c.square[0] - 'a', rank = c.square[1] - '1';
+    EXPECT_EQ(cells[8 * (7 - rank) + file].first, c.alt);
+    EXPECT_EQ(cells[8 * (7 - rank) + file].second, c.image);
+  }
+  EXPECT_NE(html.find("</TABLE>\n<H2>Black to move.</H2>\n<BR>\n"), std::string::npos) << html;
 }
 
 // ---- games told apart ----
