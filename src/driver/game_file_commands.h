@@ -4,11 +4,6 @@
 
 struct SearchBlock;
 
-// Splits input.command_line again into input.words so that a file name keeps its slashes;
-// -1 (reported) when a word is longer than a word buffer holds, since a cut file name would
-// name another file.
-int SplitForFileName(const char* delimiters = " \t=");
-
 CommandResult RunAlarmCommand(SearchBlock* block);
 CommandResult RunBatchCommand(SearchBlock* block);
 CommandResult RunEvtestCommand(SearchBlock* block);

@@ -8,13 +8,14 @@
 
 #include "board/board.h"
 #include "driver/game_reset.h"
-#include "driver/game_tags.h"
 #include "driver/input.h"
 #include "driver/state.h"
 #include "eval/personality.h"
 #include "notation/emit.h"
 #include "notation/format.h"
+#include "notation/game_tags.h"
 #include "notation/movetext.h"
+#include "notation/pgn_reader.h"
 #include "notation/variation.h"
 #include "search/hash.h"
 #include "search/records.h"
@@ -23,7 +24,6 @@
 #include "tools/annotation_frame.h"
 #include "tools/html_writer.h"
 #include "tools/latex_writer.h"
-#include "tools/pgn_reader.h"
 #include "tools/score_symbol.h"
 #include "tools/tool_search.h"
 #include "tools/tools.h"
@@ -226,7 +226,7 @@ bool EndGameAtToken(AnnotationRun& run, const char* token) {
            ReadPgnItem(run.input, PgnAskLineNumber));
   do {
     run.item = ReadNextItem(run, PgnReadPlain, ReadPlace::AfterMove);
-  } while (run.item == PgnMoveToken && !run.next_game_begun && !IsResultMark(input.command_line));
+  } while (run.item == PgnMoveToken && !run.next_game_begun && !IsResultMark(pgn_item_text));
   return run.item == PgnMoveToken && !run.next_game_begun;
 }
 
@@ -379,7 +379,7 @@ void WriteMoveAnnotation(AnnotationRun& run, Color side, MoveWord played, const 
 // got past its first iteration. False when the search was interrupted.
 bool AnnotateSuggestion(AnnotationRun& run, Color side) {
   SearchBlock* root = run.root;
-  const int suggested = PgnTokenToMove(root, input.command_line, 0, side);
+  const int suggested = PgnTokenToMove(root, pgn_item_text, 0, side);
   if (suggested <= 0) return true;
   driver.searching_own_move = 1;
   EmitText(MessageAlways, "\n              Searching only the move suggested.");
@@ -415,7 +415,7 @@ void WriteMoveText(const AnnotationRun& run, Color side, const char* san) {
 
 enum class MoveOutcome { Played, GameEnded, Interrupted };
 
-// The move token in input.command_line: written, searched when it is one of the annotated
+// The move token in pgn_item_text: written, searched when it is one of the annotated
 // moves, its suggestions searched, then played. *read_after_end is set when the game ended at
 // a token and the next game's first item is still to be read.
 MoveOutcome ReplayMove(AnnotationRun& run, bool* read_after_end) {
@@ -423,10 +423,10 @@ MoveOutcome ReplayMove(AnnotationRun& run, bool* read_after_end) {
   const Settings& settings = run.settings;
   const Color side = game.side_to_move;
   std::fflush(run.output);
-  const int parsed = PgnTokenToMove(root, input.command_line, 0, side);
+  const int parsed = PgnTokenToMove(root, pgn_item_text, 0, side);
   if (parsed <= 0) {
     char token[kMoveTextLimit + 1];
-    std::snprintf(token, sizeof token, "%.*s", kMoveTextLimit, input.command_line);
+    std::snprintf(token, sizeof token, "%.*s", kMoveTextLimit, pgn_item_text);
     *read_after_end = EndGameAtToken(run, token);
     return MoveOutcome::GameEnded;
   }

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "driver/game_tags.h"
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "notation/format.h"
+#include "notation/game_tags.h"
 #include "tools/latex_writer.h"
 
 namespace {

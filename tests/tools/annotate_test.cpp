@@ -17,12 +17,13 @@
 #include <vector>
 
 #include "board/board.h"
-#include "driver/game_tags.h"
+#include "driver/game_record.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
 #include "eval/personality.h"
 #include "notation/emit.h"
+#include "notation/game_tags.h"
 #include "search/time.h"
 #include "support/captured_stdout.h"
 #include "support/command_output.h"
@@ -62,6 +63,7 @@ class AnnotateTest : public testing::Test {
  protected:
   void SetUp() override {
     test_support::PrepareEngineForTest();
+    InstallPgnTagHooks();
     verbosity_mask = kInitialVerbosityMask;
     game = GameState{};
     game_tags = GameTags{};
