@@ -337,14 +337,41 @@ TEST_F(AnnotateTest, HtmlOutputIsValidAndItsBoardsArePgnExtractsPositions) {
   EXPECT_EQ(boards, PositionsBeforeMoves(program, "annotate.pgn.can"));
 }
 
-TEST_F(AnnotateTest, LatexOutputTypesetsWithTheChessPackage) {
+// pdflatex when it and the packages the output needs are installed, else "" and *missing says
+// what is not.
+std::string Pdflatex(std::string* missing) {
   const std::string pdflatex = test_support::FindProgram("pdflatex");
   const std::string kpsewhich = test_support::FindProgram("kpsewhich");
-  if (pdflatex.empty() || kpsewhich.empty()) GTEST_SKIP() << "pdflatex is not installed (.ci/install-deps installs it)";
-  for (const char* package : {"chess.sty", "a4wide.sty", "times.sty"})
-    if (test_support::CommandText(kpsewhich + " " + package).empty())
-      GTEST_SKIP() << package << " is not installed (.ci/install-deps installs texlive-games, texlive-latex-extra "
-                                 "and texlive-fonts-recommended)";
+  if (pdflatex.empty() || kpsewhich.empty()) {
+    *missing = "pdflatex is not installed (.ci/install-deps installs it)";
+    return "";
+  }
+  for (const char* package : {"chess.sty", "a4wide.sty", "times.sty"}) {
+    if (test_support::CommandText(kpsewhich + " " + package).empty()) {
+      *missing = std::string(package) + " is not installed (.ci/install-deps installs texlive-games, "
+                                        "texlive-latex-extra and texlive-fonts-recommended)";
+      return "";
+    }
+  }
+  return pdflatex;
+}
+
+// pdflatex's exit status for the file; what it printed is in latex.out. The package's version
+// 1.2 needs today's babel and its \resetat kept out of its way; the fixture folder holds a
+// stand-in for bdfchess.sty, which no package has.
+int Typeset(const std::string& pdflatex, const std::string& tex_name) {
+  const std::string command =
+      "TEXINPUTS=" + Quoted(kFixtures.string() + ":") + " " + pdflatex +
+      " -halt-on-error -interaction=nonstopmode "
+      "'\\makeatletter\\let\\babel@core@loaded\\relax\\let\\resetat\\relax\\makeatother\\input{" +
+      tex_name + "}' >latex.out 2>&1 </dev/null";
+  return test_support::RunShell(command);
+}
+
+TEST_F(AnnotateTest, LatexOutputTypesetsWithTheChessPackage) {
+  std::string missing;
+  const std::string pdflatex = Pdflatex(&missing);
+  if (pdflatex.empty()) GTEST_SKIP() << missing;
   Run("annotatet annotate.pgn" + kEveryMove);
   ASSERT_TRUE(test_support::Exists("annotate.pgn.tex"));
   const std::string tex = ReadText("annotate.pgn.tex");
@@ -353,15 +380,30 @@ TEST_F(AnnotateTest, LatexOutputTypesetsWithTheChessPackage) {
   EXPECT_EQ(CountOf(tex, "\\begin{mainline}"), 4);
   EXPECT_NE(tex.find("Qxf7\\#"), std::string::npos);
 
-  // The package's version 1.2 needs today's babel and its \resetat kept out of its way; the
-  // fixture folder holds a stand-in for bdfchess.sty, which no package has.
-  const std::string command =
-      "TEXINPUTS=" + Quoted(kFixtures.string() + ":") + " " + pdflatex +
-      " -halt-on-error -interaction=nonstopmode "
-      "'\\makeatletter\\let\\babel@core@loaded\\relax\\let\\resetat\\relax\\makeatother\\input{annotate.pgn.tex}'"
-      " >latex.out 2>&1 </dev/null";
-  EXPECT_EQ(test_support::RunShell(command), 0) << ReadText("latex.out");
+  EXPECT_EQ(Typeset(pdflatex, "annotate.pgn.tex"), 0) << ReadText("latex.out");
   EXPECT_TRUE(test_support::Exists("annotate.pgn.pdf"));
+}
+
+TEST_F(AnnotateTest, ThePlayersNameAndTheFileNameReadAsThemselves) {
+  const std::string games = "[White \"Sm&th_#{1}<x>\"]\n[Black \"B\"]\n\n1. e4 e5 *\n";
+  const std::string player = " Sm&th_#{1}<x> 1 0.5 5";
+  test_support::WriteText("a&b<c>.pgn", games);
+  Run("annotateh a&b<c>.pgn" + player);
+  const std::string html = ReadText("a&b<c>.pgn.html");
+  EXPECT_NE(html.find("<TITLE>a&amp;b&lt;c&gt;.pgn.html</TITLE>"), std::string::npos) << html;
+  EXPECT_NE(html.find("{annotating for player Sm&amp;th_#{1}&lt;x&gt;}<br>\n"), std::string::npos) << html;
+  const std::string xmllint = test_support::FindProgram("xmllint");
+  if (!xmllint.empty())
+    EXPECT_EQ(test_support::CommandText(xmllint + " --html --noout " + Quoted("a&b<c>.pgn.html") + " 2>&1"), "");
+
+  test_support::WriteText("p.pgn", games);
+  Run("annotatet p.pgn" + player);
+  const std::string tex = ReadText("p.pgn.tex");
+  EXPECT_NE(tex.find("annotating for player Sm\\&th\\_\\#\\{1\\}<x>\\\\\n"), std::string::npos) << tex;
+  std::string missing;
+  const std::string pdflatex = Pdflatex(&missing);
+  if (pdflatex.empty()) GTEST_SKIP() << missing;
+  EXPECT_EQ(Typeset(pdflatex, "p.pgn.tex"), 0) << ReadText("latex.out");
 }
 
 // ---- what is written ----
