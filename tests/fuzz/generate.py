@@ -420,7 +420,8 @@ class Generator:
             units += [Unit([Line(guard(t.encode("latin-1", "replace")))], stream="g.pgn") for t in lines]
         word = self.pick(["annotate", "annotateh", "annotatet"])
         words = [self.pick(["g.pgn", "g.pgn", "g.pgn", self.pick(W.FILE_NAMES)]),
-                 self.pick(["w", "b", "wb", "bw", "x", "W", "Smith", "?", self.junk_word()]),
+                 self.pick(["w", "b", "wb", "bw"]) if self.r.random() < 0.75 else
+                 self.pick(["x", "W", "Smith", "?", self.junk_word()]),
                  self.pick(["1-999", "1", "2-3", "b1-5", "-", "5-1", "-3", self.number()]),
                  self.pick(["0.5", "0", "-99", "-0.5", self.number()]),
                  self.pick(["0.01", "0.02", "0.05"])]
