@@ -393,8 +393,9 @@ TEST_F(AnnotateTest, ThePlayersNameAndTheFileNameReadAsThemselves) {
   EXPECT_NE(html.find("<TITLE>a&amp;b&lt;c&gt;.pgn.html</TITLE>"), std::string::npos) << html;
   EXPECT_NE(html.find("{annotating for player Sm&amp;th_#{1}&lt;x&gt;}<br>\n"), std::string::npos) << html;
   const std::string xmllint = test_support::FindProgram("xmllint");
-  if (!xmllint.empty())
+  if (!xmllint.empty()) {
     EXPECT_EQ(test_support::CommandText(xmllint + " --html --noout " + Quoted("a&b<c>.pgn.html") + " 2>&1"), "");
+  }
 
   test_support::WriteText("p.pgn", games);
   Run("annotatet p.pgn" + player);
