@@ -482,16 +482,22 @@ TEST(ScoreToSymbol, EachRangeInEachForm) {
   }
 }
 
-// What the writer makes of text in a form.
-std::string Written(void (*write)(FILE*, AnnotationFormat, const char*), AnnotationFormat format,
-                    const std::string& text) {
+// What write puts on a stream.
+template <typename Write>
+std::string StreamText(Write write) {
   FILE* stream = tmpfile();
-  write(stream, format, text.c_str());
+  write(stream);
   std::rewind(stream);
   std::string written;
   for (int c; (c = std::fgetc(stream)) != EOF;) written += static_cast<char>(c);
   std::fclose(stream);
   return written;
+}
+
+// What the writer makes of text in a form.
+std::string Written(void (*write)(FILE*, AnnotationFormat, const char*), AnnotationFormat format,
+                    const std::string& text) {
+  return StreamText([&](FILE* stream) { write(stream, format, text.c_str()); });
 }
 
 TEST(AnnotationOutput, TextAndTagValuesInEachForm) {
@@ -527,13 +533,7 @@ TEST(AnnotationOutput, TextAndTagValuesInEachForm) {
 // What a board writer makes of the position FEN gives.
 std::string BoardText(void (*write)(const SearchBlock*, Color, FILE*), const std::string& fen) {
   const Color side = test_support::SetPosition(fen);
-  FILE* stream = tmpfile();
-  write(RootBlock(), side, stream);
-  std::rewind(stream);
-  std::string written;
-  for (int c; (c = std::fgetc(stream)) != EOF;) written += static_cast<char>(c);
-  std::fclose(stream);
-  return written;
+  return StreamText([&](FILE* stream) { write(RootBlock(), side, stream); });
 }
 
 TEST(AnnotationBoards, LatexDiagramMarksDarkEmptySquaresAndTheSideToMove) {
