@@ -110,6 +110,32 @@ TEST_F(Learning, OldValuesAreAveragedUnlessTheyAreNearlyZero) {
   EXPECT_TRUE(unchanged);
 }
 
+TEST_F(Learning, AValueAnotherEngineWroteMeanwhileIsKept) {
+  // This engine read the cluster before another one sharing the file wrote a learned value
+  // into it: the rewrite starts from the file, not from what the stream still holds.
+  WriteHistoryBook({2}, {});
+  const int64_t offset = book_history.entries[0].cluster_offset;
+  ASSERT_NE(LoadBookClusterAt(main_book, offset, cluster_buffer).offset, 0);
+  FILE* other = std::fopen(Path("book.bin").c_str(), "rb+");
+  ASSERT_NE(other, nullptr);
+  // The cluster's second entry is the stranger; its learned value is its last four bytes.
+  uint8_t bytes[4];
+  EncodeLittleEndianFloat(0.75f, bytes);
+  std::fseek(other, static_cast<long>(offset + 4 + 16 + 12), SEEK_SET);
+  std::fwrite(bytes, 1, sizeof bytes, other);
+  std::fclose(other);
+
+  learn_switches = kResultLearning;
+  Learn(2, 100, 0, true, LearnResult);
+  std::fflush(main_book);
+  const book_test::BookBytes after = book_test::ReadBookBytes(test_support::ReadText(Path("book.bin")));
+  const std::vector<Entry>& cluster = after.clusters.at(static_cast<int>(keys_[0] >> 49));
+  ASSERT_EQ(cluster.size(), 2u);
+  EXPECT_EQ(cluster[0].key, keys_[0]);
+  EXPECT_EQ(cluster[0].learn, 1.0f);
+  EXPECT_EQ(cluster[1].learn, 0.75f);
+}
+
 TEST_F(Learning, WithoutAChoiceNothingIsWritten) {
   WriteHistoryBook({1, 1, 1}, {});
   learn_switches = kResultLearning;
