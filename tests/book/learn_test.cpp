@@ -164,6 +164,21 @@ TEST_F(Learning, TheSampleWorthLearningAndItsDepth) {
   }
 }
 
+TEST_F(Learning, TheEleventhMoveOutOfBookLearnsWithoutItsOwnSample) {
+  WriteHistoryBook({2}, {});
+  learn_switches = kBookLearning;
+  bool unchanged = false;
+  for (int n = 1; n <= 10; ++n) Learn(n, 20, 10, false, LearnSampleMove);
+  EXPECT_EQ(LearnedValues(&unchanged), (std::vector<float>{0.0f}));  // ten samples, nothing learned yet
+  // The eleventh move's -600 is no sample: 20 at depth 10 gives 10 x 0.025 x 20 = 5 hundredths.
+  Learn(11, -600, 10, false, LearnSampleMove);
+  const std::vector<float> values = LearnedValues(&unchanged);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_FLOAT_EQ(values[0], 0.05f);
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(learn_switches & kBookLearning, 0);
+}
+
 TEST_F(Learning, EachKindRunsOnlyWhenSwitchedOnAndOncePerGame) {
   WriteHistoryBook({2}, {});
   learn_switches = kBookLearning;
