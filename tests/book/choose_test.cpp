@@ -47,6 +47,19 @@ MoveWord MoveOf(const char* text) {
 
 class BookChoice : public book_test::BookSession {
  protected:
+  // With the small main book and a start book built from games, the tables of one consult.
+  std::string ConsultWithStartBook(const std::string& games) {
+    UseMainBook(SmallBook());
+    const std::string pgn = Path("start.pgn"), start = Path("start.bin");
+    test_support::WriteText(pgn, games);
+    EXPECT_EQ(book_test::BuildQuietly(pgn, start).outcome, BookBuilt);
+    UseStartBook(start);
+    show_candidates = 1;
+    std::string printed;
+    Consult(&printed);
+    show_candidates = 0;
+    return printed;
+  }
   // How often count consults of the start position play e4 and d4.
   static std::pair<int, int> DrawsOfE4AndD4(int count) {
     int e4 = 0, d4 = 0;
@@ -93,18 +106,10 @@ TEST_F(BookChoice, VersionWordsFrom20_17AreAccepted) {
 }
 
 TEST_F(BookChoice, StartBookWeightsShareTheDrawByPercent) {
-  UseMainBook(SmallBook());
-  const std::string pgn = Path("start.pgn"), start = Path("start.bin");
-  test_support::WriteText(pgn, "[Site \"a\"]\n\n1. e4 {play 60} *\n\n[Site \"b\"]\n\n1. d4 {play 30} *\n");
-  ASSERT_EQ(book_test::BuildQuietly(pgn, start).outcome, BookBuilt);
-  UseStartBook(start);
-
-  show_candidates = 1;
-  std::string printed;
-  Consult(&printed);
+  const std::string printed =
+      ConsultWithStartBook("[Site \"a\"]\n\n1. e4 {play 60} *\n\n[Site \"b\"]\n\n1. d4 {play 30} *\n");
   EXPECT_NE(printed.find("    6000.0  60"), std::string::npos) << printed;
   EXPECT_NE(printed.find("    3000.0  30"), std::string::npos) << printed;
-  show_candidates = 0;
   const auto [e4, d4] = DrawsOfE4AndD4(300);
   EXPECT_EQ(e4 + d4, 300);
   EXPECT_GT(e4, 1.4 * d4);
@@ -198,14 +203,8 @@ TEST_F(BookChoice, WhatIsKeptSelectedAndConsidered) {
 
 TEST_F(BookChoice, StartBookPercentagesAboveNinetyNineCountAsNinetyNine) {
   // 60 + 60: t = 1000 (no considered move without a weight), d = 99, so each gets 60000.
-  UseMainBook(SmallBook());
-  const std::string pgn = Path("start.pgn"), start = Path("start.bin");
-  test_support::WriteText(pgn, "[Site \"a\"]\n\n1. e4 {play 60} *\n\n[Site \"b\"]\n\n1. d4 {play 60} *\n");
-  ASSERT_EQ(book_test::BuildQuietly(pgn, start).outcome, BookBuilt);
-  UseStartBook(start);
-  show_candidates = 1;
-  std::string printed;
-  Consult(&printed);
+  const std::string printed =
+      ConsultWithStartBook("[Site \"a\"]\n\n1. e4 {play 60} *\n\n[Site \"b\"]\n\n1. d4 {play 60} *\n");
   EXPECT_NE(printed.find("   60000.0  60"), std::string::npos) << printed;
 }
 
