@@ -115,6 +115,36 @@ TEST_F(BookCommands, BookOnOpensTheStartBookOnlyForReading) {
   EXPECT_EQ(fcntl(fileno(main_book), F_GETFL) & O_ACCMODE, O_RDWR);
 }
 
+TEST_F(BookCommands, NamesHoldingBookBinCountGamesAndOthersKeepWeights) {
+  const std::filesystem::path kept = std::filesystem::current_path();
+  std::filesystem::current_path(directory_);
+  test_support::WriteText("games.pgn", "[Site \"a\"]\n[Result \"1-0\"]\n\n1. e4 {play 40} e5 1-0\n");
+  struct {
+    const char* line;
+    const char* file;
+    uint32_t e4_low_bits;  // the count, or in a start book the play weight
+  } cases[] = {
+      {"openings create games.pgn 20", "openings.bin", 40},
+      {"books.bin create games.pgn 20", "books.bin", 40},
+      {"mybook create games.pgn 20", "mybook.bin", 1},  // the name holds "book.bin"
+      {"oldbook.bin create games.pgn 20", "oldbook.bin", 1},
+      {"book.bin create games.pgn 20", "book.bin", 1},
+  };
+  const uint64_t e4 = book_test::MoveKeyOfFens("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+                                               "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Run(c.line);
+    ASSERT_TRUE(test_support::Exists(c.file));
+    uint32_t low_bits = 0xFFFFFFFF;
+    for (const auto& [slot, entries] : book_test::ReadBookBytes(test_support::ReadText(c.file)).clusters)
+      for (const book_test::Entry& entry : entries)
+        if (entry.key == e4) low_bits = entry.status & 0xFFFFFF;
+    EXPECT_EQ(low_bits, c.e4_low_bits);
+  }
+  std::filesystem::current_path(kept);
+}
+
 int OpenDescriptors() {
   int count = 0;
   for (const auto& item : std::filesystem::directory_iterator("/proc/self/fd")) count += item.exists() ? 1 : 0;
