@@ -195,8 +195,11 @@ TEST_F(BookChoice, WhatIsKeptSelectedAndConsidered) {
     EXPECT_EQ(supplied != 0, c.supplies) << printed;
     EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
     // The "book moves (" text is written whenever a move stayed, but not while pondering.
-    if (c.consult.searching_for_ponder_move) EXPECT_STREQ(last_pv_text, "before");
-    else if (c.supplies) EXPECT_EQ(std::string(last_pv_text).rfind("book moves (", 0), 0u) << last_pv_text;
+    if (c.consult.searching_for_ponder_move) {
+      EXPECT_STREQ(last_pv_text, "before");
+    } else if (c.supplies) {
+      EXPECT_EQ(std::string(last_pv_text).rfind("book moves (", 0), 0u) << last_pv_text;
+    }
     CloseMainAndStartBook();
   }
 }

@@ -381,7 +381,9 @@ TEST_F(EngineBook, DamagedBooksGiveLegalMovesAndStayAsLongAsTheyWere) {
     EXPECT_EQ(played.status, 0) << played.output;
     EXPECT_TRUE(SanitizerQuiet(played.output)) << played.output;
     EXPECT_EQ(played.book_after.size(), c.bytes.size());
-    if (c.bytes.size() >= 4) EXPECT_EQ(played.book_after.substr(c.bytes.size() - 4), c.bytes.substr(c.bytes.size() - 4));
+    if (c.bytes.size() >= 4) {
+      EXPECT_EQ(played.book_after.substr(c.bytes.size() - 4), c.bytes.substr(c.bytes.size() - 4));
+    }
   }
 }
 
