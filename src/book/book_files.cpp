@@ -87,6 +87,13 @@ void CloseMainAndStartBook() {
   CloseBookStream(start_book);
 }
 
+void UseDefaultStartBook() {
+  FILE* const game_book = start_book;
+  start_book = default_start_book;
+  if (game_book && game_book != default_start_book && game_book != computer_book && game_book != main_book)
+    std::fclose(game_book);
+}
+
 void AdoptBuiltBook(FILE* built) {
   CloseBookStream(main_book);
   main_book = built;

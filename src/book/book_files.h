@@ -18,6 +18,9 @@ void SwitchBookFilesOn(const char* book_dir);
 // Closes the main book and the start book (the test suites, the end of the program); every
 // handle that held either is cleared.
 void CloseMainAndStartBook();
+// A new game: the start book of the game is "books.bin" as opened at start-up again; a start
+// book that no other handle holds is closed.
+void UseDefaultStartBook();
 // A book that "create" built becomes the main book.
 void AdoptBuiltBook(FILE* built);
 

@@ -158,7 +158,7 @@ void ResetForNewGame(int save_only) {
   driver.force_mode = 0;
   trojan_threat = 0;
   game.opponent_is_computer = 0;
-  start_book = default_start_book;
+  UseDefaultStartBook();
   side_draw_value[black] = side_draw_value[white] = 0;
   game.side_to_move = white;
   game.current_move_number = 1;
