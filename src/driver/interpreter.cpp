@@ -36,6 +36,21 @@ int MatchCommandWord(const char* full, const char* typed) {
   return std::strncmp(full, typed, length) == 0 ? 1 : 0;
 }
 
+int SplitForFileName(const char* delimiters) {
+  const char* c = input.command_line;
+  while (*c) {
+    c += std::strspn(c, delimiters);
+    const size_t length = std::strcspn(c, delimiters);
+    if (length > kWordRoom - 1) {
+      PrintDirect("ERROR.  a file name holds at most %d characters\n", kWordRoom - 1);
+      return -1;
+    }
+    c += length;
+  }
+  input.word_count = SplitLine(input.command_line, input.words, delimiters);
+  return input.word_count;
+}
+
 CommandResult ExecuteCommand(SearchBlock* block) {
   char* line = input.command_line;
   int slashes = 0;
