@@ -413,7 +413,7 @@ TEST(Protocol, RefusedPositionIsToldToTheUser) {
 
 TEST(Protocol, IllegalMovesHaveTheInterfacesFormInEveryMode) {
   // Analysis: a refused move changes nothing.
-  XboardSession analysis("new\nanalyze\nBb5\ne2e5\nNf3\nping 1");
+  XboardSession analysis("new\nforce\nanalyze\nBb5\ne2e5\nNf3\nping 1");
   std::string text = analysis.engine.ReadThrough("pong 1\n");
   EXPECT_NE(text.find("Illegal move: Bb5\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Illegal move: e2e5\n"), std::string::npos) << text;
