@@ -55,7 +55,8 @@ inline int IsInCheck(const SearchBlock* block, Color side) {
 // ---- position set-up and FEN ----
 void LoadStartPosition(SearchBlock* block);
 void RebuildPosition(SearchBlock* block);
-void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved);
+// 1 when the position was set up; 0 when it was refused and the start position stands instead.
+int ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved);
 int CheckSetupLegality(SearchBlock* block);
 // The position as FEN fields (placement, side, castling, en passant), "setboard"-free.
 void FormatPositionText(const SearchBlock* block, Color side, char* text, int room);
@@ -65,7 +66,8 @@ void FlopPosition(SearchBlock* block);
 // "savepos": no argument (or empty) to standard output, "*" into the game's initial_fen, else into that file.
 void SavePosition(SearchBlock* block, const char* argument);
 // "setboard" once the line is split: words are the FEN fields without the command word.
-void SetBoardFromWords(SearchBlock* block, int count, char** words);
+// 1 when the position was set up, 0 when it was refused.
+int SetBoardFromWords(SearchBlock* block, int count, char** words);
 // A set-up position becomes the game's start: move 1, a pass when Black moves first, no
 // ponder move or carried line, and the position saved as the start position.
 void AdoptSetUpPosition(SearchBlock* block);

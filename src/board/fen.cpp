@@ -147,7 +147,7 @@ void RebuildPosition(SearchBlock* block) {
   block->repetition_count[white] = 0;
 }
 
-void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved) {
+int ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved) {
   static const char kEmpty[] = "";
   const char* placement = field_count > 0 && fields[0] ? fields[0] : kEmpty;
   const char* side_text = field_count > 1 && fields[1] ? fields[1] : kEmpty;
@@ -252,7 +252,7 @@ void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved)
     }
     LoadStartPosition(block);
     EmitText(4095, "Illegal position, using normal initial chess position\n");
-    return;
+    return 0;
   }
 
   if (console_log_stream) {
@@ -271,6 +271,7 @@ void ParseFen(SearchBlock* block, int field_count, char** fields, int use_saved)
     RootBlock()->variations[0].path_iteration = 0;
     game.engine_moves_since_book = 0;
   }
+  return 1;
 }
 
 int CheckSetupLegality(SearchBlock* block) {
@@ -407,10 +408,11 @@ void AdoptSetUpPosition(SearchBlock* block) {
   SavePosition(block, "*");
 }
 
-void SetBoardFromWords(SearchBlock* block, int count, char** words) {
-  ParseFen(block, count, words, 0);
+int SetBoardFromWords(SearchBlock* block, int count, char** words) {
+  const int accepted = ParseFen(block, count, words, 0);
   game.game_ended = 0;
   AdoptSetUpPosition(block);
+  return accepted;
 }
 
 void FlipPosition(SearchBlock* block) {

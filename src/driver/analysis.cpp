@@ -129,6 +129,7 @@ void FinishBoardEdit(SearchBlock* root) {
   if (CheckSetupLegality(root)) {
     LoadStartPosition(root);
     EmitText(MessageAlways, "Illegal position, using normal initial chess position\n");
+    TellUserOfIllegalPosition();
     return;
   }
   if (console_log_stream) DrawBoard(console_log_stream, root->position);
@@ -191,12 +192,15 @@ void RunAnalysisMode() {
     SplitLine(line, input.words, " \t;");
     char word[kWordRoom];
     std::snprintf(word, sizeof word, "%s", input.words[0]);
-    MoveWord move = ParseMoveText(root, word, 0, game.side_to_move, 1, 0);
+    if (driver.xboard_mode && !LooksLikeMove(word)) {
+      PrintDirect("Error (unknown command): %s\n", word);
+      game.display_position = root->position;
+      continue;
+    }
+    // An interface is told in the move reader's own words, as outside analysis.
+    MoveWord move = ParseMoveText(root, word, 0, game.side_to_move, driver.xboard_mode ? 0 : 1, 0);
     if (!move) {
-      if (driver.xboard_mode && !LooksLikeMove(input.words[0]))
-        PrintDirect("Error (unknown command): %s\n", input.words[0]);
-      else
-        PrintDirect("illegal move: %s\n", line);
+      if (!driver.xboard_mode) PrintDirect("illegal move: %s\n", line);
       game.display_position = root->position;
       continue;
     }

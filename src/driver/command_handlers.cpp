@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "driver/command_table.h"
 #include "driver/interpreter.h"
+#include "driver/xboard.h"
 #include "notation/display.h"
 #include "notation/emit.h"
 #include "notation/movetext.h"
@@ -24,14 +25,14 @@ const char* ArgumentOrNull(int index) { return input.word_count > index ? input.
 CommandResult RunSetboardCommand(SearchBlock* block) {
   if (SearchIsBusy()) return CommandNotNow;
   int count = SplitKeepingSlashes();
-  SetBoardFromWords(block, count - 1, WordPointers() + 1);
+  if (!SetBoardFromWords(block, count - 1, WordPointers() + 1)) TellUserOfIllegalPosition();
   return CommandDone;
 }
 
 CommandResult RunBareFenLine(SearchBlock* block) {
   if (SearchIsBusy()) return CommandNotNow;
   int count = SplitKeepingSlashes();
-  SetBoardFromWords(block, count, WordPointers());
+  if (!SetBoardFromWords(block, count, WordPointers())) TellUserOfIllegalPosition();
   return CommandDone;
 }
 

@@ -203,7 +203,13 @@ int HandleOneLine(SearchBlock* root, int ply) {
   }
   if (result == CommandMoveNow) return 0;
   if (driver.searching_own_move) {
-    EmitText(MessageAlways, "unrecognized/illegal command: %s\n", input.words[0]);
+    // The opponent's move cannot come while the engine thinks on its own move.
+    if (!driver.xboard_mode)
+      EmitText(MessageAlways, "unrecognized/illegal command: %s\n", input.words[0]);
+    else if (LooksLikeMove(input.words[0]))
+      EmitText(MessageAlways, "Illegal move: %s\n", input.words[0]);
+    else
+      EmitText(MessageAlways, "Error (unknown command): %s\n", input.words[0]);
     return 0;
   }
   return HandlePossibleOpponentMove(root);
@@ -241,7 +247,8 @@ PonderResult ThinkOnOpponentTime(Color side) {
   const char* text = FormatMoveText(root, game.ponder_move, 0, side);
   EmitText(MessageGeneral, "%s(%d): %s [pondering]\n", SideName(side), game.current_move_number, text);
   std::snprintf(game.hint_text, sizeof game.hint_text, "%s", text);
-  if (driver.post_enabled) PrintDirect("Hint: %s\n", game.hint_text);
+  // An interface gets a hint only when it asks; its thinking lines show the expected move.
+  if (driver.post_enabled && !driver.xboard_mode) PrintDirect("Hint: %s\n", game.hint_text);
 
   PrepareReplies(root, side);
   const MoveWord expected = game.ponder_move;

@@ -18,7 +18,9 @@
 #include "notation/movetext.h"
 #include "platform/input.h"
 #include "search/parallel/parallel.h"
+#include "search/hash.h"
 #include "search/records.h"
+#include "search/search.h"
 
 namespace {
 
@@ -79,6 +81,44 @@ CommandResult ReplaceLastMove(SearchBlock* block) {
 
 constexpr int kImplementedWild = 7;
 
+// The feature lines "protover" sends, in order; "%s" is the version text.
+constexpr const char* kFeatureLines[] = {
+    "feature ping=1 setboard=1 san=1 time=1 draw=1\n",
+    "feature sigint=0 sigterm=0 reuse=1 analyze=1\n",
+    "feature myname=\"Morvik-%s\" name=1\n",
+    "feature playother=1 colors=0\n",
+    "feature variants=\"normal,nocastle\"\n",
+    "feature done=1\n",
+};
+
+// 1 when name is one of the features the lines above offer.
+bool OfferedFeature(const char* name) {
+  const size_t length = std::strlen(name);
+  if (length == 0) return false;
+  for (const char* line : kFeatureLines)
+    for (const char* at = std::strstr(line, name); at; at = std::strstr(at + 1, name))
+      if (at > line && at[-1] == ' ' && at[length] == '=') return true;
+  return false;
+}
+
+// The text of the move the engine expects of the side to move, or nullptr when it knows none:
+// while pondering the move it ponders on; when idle the move it kept from its last line, else
+// the table's move for the position. The engine's own search and analysis know none.
+const char* ExpectedMoveText(SearchBlock* block) {
+  if (driver.analysis_mode && SearchIsBusy()) return nullptr;
+  if (driver.searching_ponder)
+    return game.hint_text[0] && std::strcmp(game.hint_text, "none") != 0 ? game.hint_text : nullptr;
+  if (SearchIsBusy()) return nullptr;
+  const Color side = game.side_to_move;
+  MoveWord expected = VerifyPvMove(block, 0, side, game.ponder_move) ? game.ponder_move : 0;
+  if (!expected) {
+    int alpha = -InfiniteScore;
+    ProbeTranspositionTable(block, 0, 0, side, alpha, InfiniteScore);
+    if (VerifyPvMove(block, 0, side, block->table_move[0])) expected = block->table_move[0];
+  }
+  return expected ? FormatMoveText(block, expected, 0, side) : nullptr;
+}
+
 // The text after the command word of the line, as typed, without the blanks around it.
 void ArgumentTextOfLine(char* text, size_t room) {
   const char* word = std::strstr(input.command_line, input.words[0]);
@@ -108,6 +148,10 @@ void SendPendingPongs() {
   driver.pending_pongs[0] = 0;
 }
 
+void TellUserOfIllegalPosition() {
+  if (driver.xboard_mode) EmitText(MessageAlways, "tellusererror Illegal position\n");
+}
+
 int ProcessorCountForGreeting() { return thread_limit < 1 ? 1 : thread_limit; }
 
 int LooksLikeMove(const char* text) {
@@ -131,8 +175,10 @@ CommandResult RunStatusDotCommand(SearchBlock*) {
 
 CommandResult RunAcceptedCommand(SearchBlock*) { return CommandDone; }
 
+// An interface that knows nothing of a feature may say so; only a refused offer matters.
 CommandResult RunRejectedCommand(SearchBlock*) {
-  EmitText(MessageAlways, "ERROR.  feature %s rejected by xboard\n", input.words[1]);
+  if (OfferedFeature(input.words[1]))
+    EmitText(MessageAlways, "ERROR.  feature %s rejected by xboard\n", input.words[1]);
   return CommandDone;
 }
 
@@ -183,8 +229,9 @@ CommandResult RunGoCommand(SearchBlock*) {
   return CommandMoveNow;
 }
 
-CommandResult RunHintCommand(SearchBlock*) {
-  if (game.hint_text[0]) PrintDirect("Hint: %s\n", game.hint_text);
+CommandResult RunHintCommand(SearchBlock* block) {
+  const char* hint = ExpectedMoveText(block);
+  if (hint) PrintDirect("Hint: %s\n", hint);
   return CommandDone;
 }
 
@@ -254,12 +301,7 @@ CommandResult RunProtoverCommand(SearchBlock*) {
     return CommandDone;
   }
   if (version == 1) return CommandDone;
-  EmitText(MessageAlways, "feature ping=1 setboard=1 san=1 time=1 draw=1\n");
-  EmitText(MessageAlways, "feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
-  EmitText(MessageAlways, "feature myname=\"Morvik-%s\" name=1\n", kVersionText);
-  EmitText(MessageAlways, "feature playother=1 colors=0\n");
-  EmitText(MessageAlways, "feature variants=\"normal,nocastle\"\n");
-  EmitText(MessageAlways, "feature done=1\n");
+  for (const char* line : kFeatureLines) EmitText(MessageAlways, line, kVersionText);
   driver.done_feature_sent = 1;
   return CommandDone;
 }

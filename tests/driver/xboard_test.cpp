@@ -15,6 +15,7 @@
 #include "notation/game_tags.h"
 #include "notation/movetext.h"
 #include "search/parallel/parallel.h"
+#include "search/hash.h"
 #include "search/records.h"
 #include "support/captured_stdout.h"
 #include "support/command_line.h"
@@ -45,7 +46,8 @@ TEST(ProtocolWords, AnswerByModeAsTheTableSays) {
       {"beep", 1, CommandDone, ""},
       {"bogus", 0, CommandNotRecognised, ""},
       {"accepted ping", 1, CommandDone, ""},
-      {"rejected usermove", 1, CommandDone, "ERROR.  feature usermove rejected by xboard\n"},
+      {"rejected usermove", 1, CommandDone, ""},  // never offered
+      {"rejected setboard", 1, CommandDone, "ERROR.  feature setboard rejected by xboard\n"},
       {"protover 1", 1, CommandDone, ""},
       {"protover", 1, CommandDone, "ERROR, bogus xboard protocol version received.\n"},
       {"?", 0, CommandDone, ""},
@@ -99,6 +101,50 @@ TEST(ProtocolWords, RefuseOrStopWhileASearchRuns) {
   EXPECT_EQ(driver.force_mode, 0);
   driver.new_game_requested = 0;
   driver.post_enabled = 0;
+}
+
+TEST(ProtocolWords, HintNamesTheExpectedMoveOnlyWhenOneIsKnown) {
+  ResetGameForTest();
+  EmptyHashTables();
+  SearchBlock* root = RootBlock();
+  char e4[] = "e4", e5[] = "e5";
+  const MoveWord white_e4 = ParseMoveText(root, e4, 0, white, 1, 0);
+  ApplyGameMove(root, ParseMoveText(root, e4, 0, white, 1, 0), white);
+  game.side_to_move = black;
+  const MoveWord black_e5 = ParseMoveText(root, e5, 0, black, 1, 0);
+  const struct {
+    const char* name;
+    MoveWord kept;  // the move kept from the last line
+    int pondering, own_search, analysis;
+    const char* hint_text;
+    const char* printed;
+  } cases[] = {
+      {"nothing known", 0, 0, 0, 0, "", ""},
+      {"the kept move", black_e5, 0, 0, 0, "", "Hint: e5\n"},
+      {"a kept move no longer legal", white_e4, 0, 0, 0, "", ""},
+      {"pondering", 0, 1, 0, 0, "Nf6", "Hint: Nf6\n"},
+      {"pondering before a move is chosen", 0, 1, 0, 0, "none", ""},
+      {"the engine's own search", black_e5, 0, 1, 0, "Nf6", ""},
+      {"an analysis search", black_e5, 1, 0, 1, "Nf6", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.ponder_move = c.kept;
+    driver.searching_ponder = c.pondering;
+    driver.searching_own_move = c.own_search;
+    driver.analysis_mode = c.analysis;
+    std::snprintf(game.hint_text, sizeof game.hint_text, "%s", c.hint_text);
+    const Answer answer = RunCommandLine("hint");
+    EXPECT_EQ(answer.result, CommandDone);
+    EXPECT_EQ(answer.printed, c.printed);
+  }
+  driver.searching_ponder = driver.searching_own_move = driver.analysis_mode = 0;
+  // Without a kept move the table's move for the position is the hint.
+  game.ponder_move = 0;
+  StoreTransposition(root, 1, 4, black, BoundExact, 0, black_e5);
+  EXPECT_EQ(RunCommandLine("hint").printed, "Hint: e5\n");
+  EmptyHashTables();
+  ResetGameForTest();
 }
 
 TEST(ProtocolWords, PingAnswersAtOnceOnlyWhilePondering) {
