@@ -4,8 +4,24 @@ SAN_BUILD  ?= build-asan
 TSAN_BUILD ?= build-tsan
 PORTABLE_BUILD ?= build-portable
 JOBS       ?= $(shell nproc)
+SAN_CONFIGURE = cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=address,undefined
+# Fuzzing (tests/fuzz/): `make fuzz` runs the command-sequence fuzzer for FUZZ_SECONDS with a
+# random seed (or FUZZ_SEED), `make fuzz-targets` the libFuzzer targets for FUZZ_TARGET_SECONDS
+# each, `make fuzz-ci` both on fixed seeds and counts (about two minutes).
+FUZZ_SECONDS        ?= 600
+FUZZ_SEED           ?=
+FUZZ_JOBS           ?= $(JOBS)
+FUZZ_TARGET_SECONDS ?= 60
+FUZZ_CI_COUNT       ?= 250
+FUZZ_CI_FEN_RUNS    ?= 60000
+FUZZ_CI_MOVE_RUNS   ?= 400000
+LIBFUZZER_BUILD     ?= build-libfuzzer
+DATA_DIR            ?= ../shared/data
+FUZZ = python3 tests/fuzz/fuzz.py --engine $(SAN_BUILD)/morvik --jobs $(FUZZ_JOBS) --findings $(SAN_BUILD)/fuzz-findings
+FUZZ_TARGETS = bash tests/fuzz/targets/run.sh $(LIBFUZZER_BUILD) $(DATA_DIR)
 
-.PHONY: all build run test bench bench-smp sanitize-test tsan-test portable-test clean
+.PHONY: all build run test bench bench-smp sanitize-test tsan-test portable-test fuzz-engine fuzz \
+        fuzz-targets-build fuzz-targets fuzz-ci clean
 
 all: build
 
@@ -24,6 +40,7 @@ test: build
 bench: build
 	./$(BUILD)/bench/perft_bench "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -" 6
 	./$(BUILD)/bench/perft_bench "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" 5
+	./$(BUILD)/bench/pgn_bench ../shared/data/pgn
 
 # Time to the bench depths at 1, 2, 4 and 8 threads and the speed-ups.
 bench-smp: build
@@ -31,15 +48,40 @@ bench-smp: build
 
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-test:
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=address,undefined
+	$(SAN_CONFIGURE)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -LE e2e
 
-# The search tests, the parallel search among them, under ThreadSanitizer: a race report fails.
+# The search tests, the parallel search among them, and the tablebase cache read from many
+# threads, under ThreadSanitizer: a race report fails.
 tsan-test:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=thread
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target search_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target search_tests tablebases_tests
 	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L search
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./$(TSAN_BUILD)/tests/tablebases_tests --gtest_filter='CacheThreads.*'
+
+# Random command sequences against the sanitizer build of the engine (see tests/fuzz/fuzz.py).
+fuzz-engine:
+	$(SAN_CONFIGURE)
+	cmake --build $(SAN_BUILD) -j $(JOBS) --target morvik
+
+fuzz: fuzz-engine
+	$(FUZZ) --seconds $(FUZZ_SECONDS) $(if $(FUZZ_SEED),--seed $(FUZZ_SEED))
+
+# libFuzzer targets of the FEN and move-text readers (clang from the distribution).
+fuzz-targets-build:
+	cmake -S . -B $(LIBFUZZER_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DMORVIK_SANITIZE=fuzzer-no-link,address,undefined -DMORVIK_TESTS=OFF -DMORVIK_LIBFUZZER=ON
+	cmake --build $(LIBFUZZER_BUILD) -j $(JOBS) --target fen_fuzzer move_fuzzer
+
+fuzz-targets: fuzz-targets-build
+	$(FUZZ_TARGETS) $(FUZZ_TARGET_SECONDS)
+
+# Both fuzzers run to their end; either failing fails the target.
+fuzz-ci: fuzz-engine fuzz-targets-build
+	$(FUZZ) --seed 1 --seed 2 --seed 3 --count $(FUZZ_CI_COUNT) --seconds 300 --shrink-seconds 120; \
+	  sequences=$$?; $(FUZZ_TARGETS) 60 1 $(FUZZ_CI_FEN_RUNS) $(FUZZ_CI_MOVE_RUNS); \
+	  targets=$$?; exit $$((sequences | targets))
 
 # The build for any x86-64 processor that packagers make (the default build is for this
 # machine's processor): its unit tests.
@@ -49,4 +91,4 @@ portable-test:
 	ctest --test-dir $(PORTABLE_BUILD) --output-on-failure -j $(JOBS) -LE e2e
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(PORTABLE_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(PORTABLE_BUILD) $(LIBFUZZER_BUILD)

@@ -10,6 +10,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/main_loop.h"
+#include "driver/speech.h"
 #include "driver/xboard.h"
 #include "notation/arguments.h"
 #include "notation/display.h"
@@ -74,6 +75,7 @@ void PlayAnalysisMove(SearchBlock* root, MoveWord move) {
   }
   EmitText(MessageGeneral, "%s(%d): ", SideName(side), game.current_move_number);
   EmitText(MessageGeneral, "%s\n", text);
+  SpeakText(text);
   ApplyGameMove(root, move, side);
   game.display_position = root->position;
   game.last_mate_value = 0;

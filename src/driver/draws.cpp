@@ -7,6 +7,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/main_loop.h"
+#include "driver/speech.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
@@ -75,6 +76,7 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
     resign_draw.resign_streak = 0;
     if (driver.xboard_mode) EmitText(MessageAlways, "tellics resign\n");
     RingAlarm();
+    SpeakText("Resign");
     if (game.engine_plays_white) {
       EmitText(MessageAlways, "0-1 {White resigns}\n");
       SetResult("0-1");
@@ -92,6 +94,7 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
     } else {
       EmitText(MessageGeneral, "\nI offer a draw.\n\n");
       RingAlarm();
+      SpeakText("Drawoffer");
     }
   } else {
     game.engine_offered_draw = 0;

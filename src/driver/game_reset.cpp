@@ -15,12 +15,25 @@
 #include "search/records.h"
 #include "search/time.h"
 
+namespace {
+constexpr long kHistorySlotBytes = 10;  // "%9s\n"
+}
+
 int ReadGameHistorySlot(int slot, char* word, int room) {
   word[0] = 0;
   if (!game_history_stream || slot < 0 || room < 10) return 0;
-  if (std::fseek(game_history_stream, 10L * slot, SEEK_SET) != 0) return 0;
+  if (std::fseek(game_history_stream, kHistorySlotBytes * slot, SEEK_SET) != 0) return 0;
   return std::fscanf(game_history_stream, "%9s", word) == 1;
 }
+
+void WriteGameHistoryText(int slot, const char* text) {
+  if (!game_history_stream || slot < 0) return;
+  std::fseek(game_history_stream, kHistorySlotBytes * slot, SEEK_SET);
+  std::fprintf(game_history_stream, "%9.9s\n", text);
+  std::fflush(game_history_stream);
+}
+
+int GameHalfMoveCount() { return 2 * game.current_move_number - game.side_to_move - 1; }
 
 CommandResult RunResetCommand(SearchBlock* block) {
   if (!game_history_stream) return CommandDone;
@@ -59,12 +72,16 @@ CommandResult RunResetCommand(SearchBlock* block) {
     if (game.side_to_move == white) game.current_move_number++;
   }
   game.engine_moves_since_book = 0;
+  AnnounceMovesToNextControl();
+  return CommandDone;
+}
+
+void AnnounceMovesToNextControl() {
   TimeControl& tc = time_control;
   tc.moves_to_go = tc.primary_moves - game.current_move_number + 1;
   if (tc.secondary_moves > 0)
     while (tc.moves_to_go <= 0) tc.moves_to_go += tc.secondary_moves;
   PrintDirect("NOTICE: %d moves to next time control\n", tc.moves_to_go);
-  return CommandDone;
 }
 
 void ResetToMoveNumber(SearchBlock* block, int move_number) {

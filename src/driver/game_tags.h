@@ -1,4 +1,5 @@
-// The tag values of the game in progress (the player names that "go" exchanges).
+// The tag values of the game in progress: set by "pgn" and the PGN reader, written by
+// "savegame" and "tags" (the player names are the ones "go" exchanges).
 #pragma once
 
 constexpr int kTagRoom = 128;
@@ -6,6 +7,7 @@ constexpr int kTagRoom = 128;
 struct GameTags {
   char event[kTagRoom] = "?";
   char site[kTagRoom] = "?";
+  char date[kTagRoom] = "?";  // as read from a game file; "savegame" writes today's date
   char round[kTagRoom] = "?";
   char white[kTagRoom] = "unknown";
   char white_elo[kTagRoom] = "";

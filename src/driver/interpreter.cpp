@@ -73,3 +73,9 @@ char** WordPointers() {
   for (int i = 0; i < kWordCount; ++i) pointers[i] = input.words[i];
   return pointers;
 }
+
+CommandResult RunLineLeftBySearch(SearchBlock* block) {
+  if (driver.search_input_state != InputLineWaiting) return CommandDone;
+  driver.search_input_state = InputNone;
+  return ExecuteCommand(block);
+}

@@ -14,5 +14,9 @@ int MatchCommandWord(const char* full, const char* typed);
 // Runs the line in input.command_line; may call itself through handlers.
 CommandResult ExecuteCommand(SearchBlock* block);
 
+// After a tool's search: runs the line that stopped it and needs the engine idle ("quit",
+// "new", the end of input), as if it had just been read.
+CommandResult RunLineLeftBySearch(SearchBlock* block);
+
 // The words of the last split as the pointer list that command workings take.
 char** WordPointers();

@@ -9,6 +9,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/ponder.h"
+#include "driver/speech.h"
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "driver/xboard.h"
@@ -165,10 +166,12 @@ void AnnounceNoMove(Color side) {
   if (move_value == kMatedValue) {
     EmitText(MessageAlways, side == white ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
     std::snprintf(game.game_result, sizeof game.game_result, "%s", side == white ? "0-1" : "1-0");
+    SpeakText(" Checkmate");
   } else if (driver.xboard_mode) {
     EmitText(MessageAlways, "1/2-1/2 {stalemate}\n");
   } else {
     EmitText(MessageGeneral, "%sstalemate\n", HighlightOn());
+    SpeakText(" Stalemate");
     HighlightOff();
   }
 }
@@ -195,6 +198,7 @@ void PrintEngineMove(Color side, const char* text) {
     EmitText(MessageGeneral, "\n");
     PrintDirect("%s", HighlightOn());
     if (alarm_char) PrintDirect("%c", alarm_char);
+    SpeakText(text);
     EmitText(MessageGeneral, "%s(%d): %s ", SideName(side), game.current_move_number, text);
     PrintDirect("%s", HighlightOff());
     EmitText(MessageGeneral, "\n");
@@ -246,6 +250,7 @@ void AnswerDrawOffer() {
     } else {
       EmitText(MessageGeneral, "Draw accepted.\n");
       if (alarm_char) PrintDirect("%c", alarm_char);
+      SpeakText(" Drawaccept");
     }
     EmitText(MessageAlways, "1/2-1/2 {Draw agreed}\n");
     std::snprintf(game.game_result, sizeof game.game_result, "1/2-1/2");

@@ -88,8 +88,5 @@ CommandResult RunLinelengthTableCommand(SearchBlock*) {
 CommandResult RunBenchTableCommand(SearchBlock* block) {
   if (SearchIsBusy()) return CommandNotNow;
   RunBenchmark();
-  // The line that ended it early runs now, as if it had just been read.
-  if (driver.search_input_state != InputLineWaiting) return CommandDone;
-  driver.search_input_state = InputNone;
-  return ExecuteCommand(block);
+  return RunLineLeftBySearch(block);
 }

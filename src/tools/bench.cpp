@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "driver/input.h"
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "notation/emit.h"
-#include "search/hash.h"
 #include "search/iterate.h"
-#include "search/search.h"
 #include "search/time.h"
+#include "tools/tool_search.h"
 
 namespace {
 
@@ -57,18 +55,12 @@ void RunBenchmark() {
     }
     ParseFen(root, count, fields, 0);
     search_limits.depth_limit = position.depth;
-    EmptyHashTables();
-    prior_pv.path_iteration = 0;
-    root->ply_state[1] = root->ply_state[0];
-    driver.searching_own_move = 1;
-    driver.search_input_state = InputNone;
-    RunIterations(game.side_to_move, 1, 0);
-    driver.searching_own_move = 0;
+    SearchPositionForTool(root);
     total_nodes += root->node_count;
     total_time += thinking_ended_at - thinking_started_at;
     PrintDirect(".");
     // A line that needs the engine idle ("quit", "new", the end of input) ends the benchmark.
-    if (driver.search_input_state == InputLineWaiting) break;
+    if (ToolSearchInterrupted()) break;
   }
   PrintDirect("\n");
   uint64_t seconds = total_time / 100;
@@ -78,7 +70,6 @@ void RunBenchmark() {
   EmitText(MessageAlways, "Total elapsed time: %.2f\n", total_time / 100.0);
 
   search_limits.exitcnt_limit = 99;
-  SwitchCommandSource(0);
   verbosity_mask = kept_mask;
   time_control.fixed_move_time = kept_fixed_time;
   search_limits.depth_limit = kept_depth;

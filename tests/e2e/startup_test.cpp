@@ -16,7 +16,7 @@ const std::string kXboardGreeting =
     "\ntellicsnoalias set 1 Morvik v22.8 QX (1 cpus)\n"
     "tellicsnoalias kibitz Hello from Morvik v22.8 QX! (1 cpus)\nfeature done=1\n";
 
-std::string NotAvailable(const std::string& word) { return "ERROR: \"" + word + "\" is not available in this build\n"; }
+const std::string kLogUsage = "usage:  log on|off|n [filename]\n";
 std::string UnknownArgument(const std::string& text) { return "ERROR \"" + text + "\" is unknown command-line option\n"; }
 std::string UnknownRcLine(const std::string& text) { return "ERROR \"" + text + "\" is unknown rc-file option\n"; }
 
@@ -41,11 +41,11 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
        kToolkitLine + "search depth set to 5.\n" + kXboardGreeting},
       {"c never runs", EngineWith({"c"}), kToolkitLine + kBannerAndPrompt},
       {"log runs in both passes",
-       EngineWith({"log=on"}),
-       NotAvailable("log") + kToolkitLine + NotAvailable("log") + kBannerAndPrompt},
+       EngineWith({"log"}),
+       kLogUsage + kToolkitLine + kLogUsage + kBannerAndPrompt},
       {"logpath runs before the initialisation only",
-       EngineWith({"logpath=."}),
-       NotAvailable("logpath") + kToolkitLine + kBannerAndPrompt},
+       EngineWith({"logpath"}),
+       "usage:  bookpath|perspath|logpath|tbpath <path>\n" + kToolkitLine + kBannerAndPrompt},
       {"unknown argument", EngineWith({"nosuchoption"}), kToolkitLine + UnknownArgument("nosuchoption") + kBannerAndPrompt},
       {"unknown path argument", EngineWith({"nosuchpath"}), UnknownArgument("nosuchpath") + kToolkitLine + kBannerAndPrompt},
       {"rc file: path lines first, exit ends the second pass",
@@ -56,8 +56,8 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
        EngineWith({}, {{"MORVIK_RC_PATH", "/nonexistent-morvik-dir"}}, "qq1\n"),
        kToolkitLine + kBannerAndPrompt},
       {"arguments and rc file interleave by pass",
-       EngineWith({"log=1", "zz"}, {}, "apath\nbb\n", true),
-       NotAvailable("log") + UnknownRcLine("apath") + kToolkitLine + NotAvailable("log") + UnknownArgument("zz") +
+       EngineWith({"log", "zz"}, {}, "apath\nbb\n", true),
+       kLogUsage + UnknownRcLine("apath") + kToolkitLine + kLogUsage + UnknownArgument("zz") +
            UnknownRcLine("bb") + kBannerAndPrompt},
       {"rc file whose last line has no newline",
        EngineWith({}, {}, "qq1\nqq2", true),

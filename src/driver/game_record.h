@@ -1,0 +1,20 @@
+// The game record as PGN: a game read into the game in progress, the game written out with its
+// tags, the tag values, and the move list from the game history.
+#pragma once
+#include <cstdio>
+
+struct SearchBlock;
+
+// "read"/"reada": plays one PGN game into the game (append keeps the current position, else
+// the game starts again from its start position). file_name nullptr reads the input lines
+// until "exit". Reading stops at a result, at a tag line after moves, and, from a file, at a
+// token that is no legal move (reported with its line).
+void ReadGameRecord(SearchBlock* block, const char* file_name, bool append);
+// "savegame": the game as PGN to file_name, or standard output when it is nullptr.
+void SaveGameRecord(const char* file_name);
+// The nine tag lines of the game, today's date among them.
+void WriteGameTags(FILE* stream);
+// "pgn <tag> <value>": words[0] is the command word.
+void SetGameTag(int word_count, const char* const* words);
+// "history": the moves of the game in two columns.
+void ListGameHistory();

@@ -1,0 +1,258 @@
+#include "tools/pgn_reader.h"
+
+#include <climits>
+#include <cstring>
+
+#include "driver/game_tags.h"
+#include "driver/input.h"
+#include "driver/interpreter.h"
+#include "driver/state.h"
+#include "notation/emit.h"
+#include "notation/movetext.h"
+#include "search/records.h"
+
+int pgn_play_weight = 0;
+int pgn_line_number = 0;
+
+namespace {
+
+// The current line piece; pgn_rest points at its unread part.
+char pgn_line[kPgnLineRoom] = "";
+const char* pgn_rest = pgn_line;
+// The line still holds move text to be read before a new line is fetched.
+bool pgn_line_pending = false;
+
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsZeroCastling(const char* text) { return std::strcmp(text, "0-0") == 0 || std::strcmp(text, "0-0-0") == 0; }
+
+// text past its leading characters of set, unless it is castling written with zeros.
+const char* SkipLeading(const char* text, const char* set) {
+  if (IsZeroCastling(text)) return text;
+  while (*text && std::strchr(set, *text)) ++text;
+  return text;
+}
+
+const char* SkipWhiteSpace(const char* text) {
+  while (IsWhiteSpace(*text)) ++text;
+  return text;
+}
+
+// Reads the next line piece of at most kPgnLineRoom - 1 characters; false at the end of file.
+bool ReadLine(FILE* file) {
+  if (!std::fgets(pgn_line, sizeof pgn_line, file)) {
+    pgn_line[0] = 0;
+    pgn_rest = pgn_line;
+    return false;
+  }
+  size_t length = std::strlen(pgn_line);
+  if (length > 0 && pgn_line[length - 1] == '\n') {
+    pgn_line[length - 1] = 0;
+  } else if (length == sizeof pgn_line - 1) {
+    // A piece that fills the buffer: the newline right behind it ends it, not a new piece.
+    const int next = std::fgetc(file);
+    if (next != '\n' && next != EOF) std::ungetc(next, file);
+  }
+  if (char* carriage_return = std::strchr(pgn_line, '\r')) *carriage_return = ' ';
+  ++pgn_line_number;
+  pgn_rest = pgn_line;
+  return true;
+}
+
+// Moves the next word of the line into command_line; false when the line holds no more.
+bool TakeWord() {
+  const char* start = SkipWhiteSpace(pgn_rest);
+  if (!*start) {
+    pgn_rest = start;
+    return false;
+  }
+  const char* end = start;
+  while (*end && !IsWhiteSpace(*end)) ++end;
+  const size_t length = static_cast<size_t>(end - start);
+  std::memcpy(input.command_line, start, length);
+  input.command_line[length] = 0;
+  pgn_rest = end;
+  return true;
+}
+
+// The number after the first "play" of a comment that follows the token on its line.
+int PlayWeightBehindToken() {
+  const char* rest = SkipWhiteSpace(pgn_rest);
+  if (*rest != '{' || !std::strchr(rest, '}')) return 0;
+  const char* play = std::strstr(rest, "play");
+  if (!play) return 0;
+  const char* c = SkipWhiteSpace(play + 4);
+  const bool negative = *c == '-';
+  if (*c == '-' || *c == '+') ++c;
+  long long value = 0;
+  for (; *c >= '0' && *c <= '9'; ++c)
+    if (value < INT_MAX) value = value * 10 + (*c - '0');
+  if (value > INT_MAX) value = INT_MAX;
+  return static_cast<int>(negative ? -value : value);
+}
+
+// The first part of a region word (brackets already blanked) when it is move-like.
+void TakeSuggestion(const char* word, char* suggestion) {
+  const char* start = SkipWhiteSpace(word);
+  if (!*start) return;
+  size_t length = 0;
+  while (start[length] && start[length] != ' ' && length < kPgnSuggestionLimit) ++length;
+  char part[kPgnSuggestionLimit + 1];
+  std::memcpy(part, start, length);
+  part[length] = 0;
+  if (IsZeroCastling(part) || IsAsciiLetter(*SkipLeading(part, "0123456789.")))
+    std::memcpy(suggestion, part, length + 1);
+}
+
+enum RegionEnd { RegionClosed, RegionSuggested, RegionEndOfFile };
+
+// Skips a comment, variation or bracketed text that the word in command_line opens. Brackets
+// and parentheses inside braces do not count. A region still open 100 lines after its start
+// is reported and ended; that line is then read as move text.
+RegionEnd SkipRegion(FILE* file, int mode) {
+  int braces = 0, parentheses = 0, brackets = 0;
+  const int start_line = pgn_line_number;
+  char suggestion[kPgnSuggestionLimit + 1] = "";
+  for (;;) {
+    char* word = input.command_line;
+    for (char* c = word; *c; ++c) {
+      switch (*c) {
+        case '{': ++braces; break;
+        case '}': --braces; break;
+        case '(': parentheses += braces == 0; break;
+        case ')': parentheses -= braces == 0; break;
+        case '[': brackets += braces == 0; break;
+        case ']': brackets -= braces == 0; break;
+        default: continue;
+      }
+      *c = ' ';
+    }
+    if (!suggestion[0]) TakeSuggestion(word, suggestion);
+    if (braces == 0 && parentheses == 0 && brackets == 0) break;
+    bool too_long = false;
+    while (!too_long && !TakeWord()) {
+      if (!ReadLine(file)) return RegionEndOfFile;
+      if (pgn_line_number >= start_line + kPgnRegionLineLimit) {
+        EmitText(MessageAlways, "ERROR.  comment spans over %d lines, starting at line %d\n", kPgnRegionLineLimit,
+                 start_line);
+        too_long = true;
+      }
+    }
+    if (too_long) break;
+  }
+  if (mode != PgnReadSuggestions || !suggestion[0]) return RegionClosed;
+  std::snprintf(input.command_line, sizeof input.command_line, "%s", suggestion);
+  return RegionSuggested;
+}
+
+// A tag value between its quotes, with the \" and \\ escapes undone, cut to room - 1
+// characters; false when the line has no quoted value.
+bool ReadTagValue(const char* open_quote, char* value, int room) {
+  int length = 0;
+  for (const char* c = open_quote + 1; *c; ++c) {
+    if (*c == '"') {
+      value[length] = 0;
+      return true;
+    }
+    if (*c == '\\' && (c[1] == '"' || c[1] == '\\')) ++c;
+    if (length < room - 1) value[length++] = *c;
+  }
+  return false;
+}
+
+void StoreResult(const char* value) {
+  static const char* const kResults[] = {"1-0", "0-1", "1/2-1/2", "*"};
+  const char* kept = "*";
+  for (const char* result : kResults)
+    if (std::strcmp(value, result) == 0) kept = result;
+  std::snprintf(game.game_result, sizeof game.game_result, "%s", kept);
+}
+
+// The tag line in command_line: its value goes into the field its name selects. Returns
+// false for a FEN tag, which sets the position and yields no item.
+bool ReadTagLine() {
+  const char* line = input.command_line;
+  const char* open_quote = std::strchr(line, '"');
+  char value[kTagRoom];
+  if (!open_quote || !ReadTagValue(open_quote, value, sizeof value)) return true;
+  const char* name = SkipWhiteSpace(SkipWhiteSpace(line) + 1);
+  size_t name_length = static_cast<size_t>(open_quote - name);
+  while (name_length > 0 && IsWhiteSpace(name[name_length - 1])) --name_length;
+  const struct {
+    const char* name;
+    char* field;
+  } kFields[] = {
+      {"Event", game_tags.event}, {"Site", game_tags.site},           {"Round", game_tags.round},
+      {"Date", game_tags.date},   {"WhiteElo", game_tags.white_elo}, {"White", game_tags.white},
+      {"BlackElo", game_tags.black_elo}, {"Black", game_tags.black},
+  };
+  auto named = [&](const char* tag) { return std::strlen(tag) == name_length && std::strncmp(name, tag, name_length) == 0; };
+  for (const auto& field : kFields) {
+    if (named(field.name)) {
+      std::memcpy(field.field, value, std::strlen(value) + 1);
+      return true;
+    }
+  }
+  if (named("Result")) {
+    StoreResult(value);
+    return true;
+  }
+  if (!named("FEN")) return true;
+  std::snprintf(input.command_line, sizeof input.command_line, "setboard %s", value);
+  ExecuteCommand(RootBlock());
+  return false;
+}
+
+}  // namespace
+
+int ReadPgnItem(FILE* file, int mode) {
+  pgn_play_weight = 0;
+  if (!file) {
+    pgn_line_number = 0;
+    pgn_line_pending = false;
+    pgn_line[0] = 0;
+    pgn_rest = pgn_line;
+    return 0;
+  }
+  if (mode == PgnAskLineNumber) return pgn_line_number;
+  if (mode == PgnSkipRestOfLine) pgn_line_pending = false;
+  for (;;) {
+    if (!pgn_line_pending) {
+      if (!ReadLine(file)) return PgnEndOfFile;
+      if (*SkipWhiteSpace(pgn_line) == '[') {
+        std::snprintf(input.command_line, sizeof input.command_line, "%s", pgn_line);
+        if (ReadTagLine()) return PgnTagLine;
+        continue;
+      }
+      pgn_line_pending = true;
+    }
+    if (!TakeWord()) {
+      pgn_line_pending = false;
+      continue;
+    }
+    if (std::strpbrk(input.command_line, "{(")) {
+      const RegionEnd end = SkipRegion(file, mode);
+      if (end == RegionEndOfFile) {
+        pgn_line_pending = false;
+        return PgnEndOfFile;
+      }
+      if (end == RegionSuggested) return PgnSuggestion;
+      continue;
+    }
+    const char* token = SkipLeading(input.command_line, "0123456789.");
+    if (!IsAsciiLetter(*token) && !std::strchr(token, '-')) continue;
+    std::memmove(input.command_line, token, std::strlen(token) + 1);
+    pgn_play_weight = PlayWeightBehindToken();
+    return PgnMoveToken;
+  }
+}
+
+int PgnTokenToMove(SearchBlock* block, const char* text, int ply, Color side) {
+  const char* token = SkipLeading(text, "0123456789./-");
+  if (!IsAsciiLetter(*token) && !IsZeroCastling(token)) return 0;
+  if (std::strcmp(token, "exit") == 0) return kPgnExitToken;
+  char move_text[kMoveTextLimit + 1];
+  if (std::strlen(token) > kMoveTextLimit) return 0;
+  std::memcpy(move_text, token, std::strlen(token) + 1);
+  return static_cast<int>(ParseMoveText(block, move_text, ply, side, 1, 0));
+}
