@@ -41,6 +41,7 @@ bench: build
 	./$(BUILD)/bench/perft_bench "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -" 6
 	./$(BUILD)/bench/perft_bench "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" 5
 	./$(BUILD)/bench/pgn_bench ../shared/data/pgn
+	./$(BUILD)/bench/book_build ../shared/data/pgn
 
 # Time to the bench depths at 1, 2, 4 and 8 threads and the speed-ups.
 bench-smp: build

@@ -98,10 +98,15 @@ void AllocateThreadBlocks(int thread) {
 int RunWorkerThread(int thread) {
   AllocateThreadBlocks(thread);
   for (int i = 0; i < kBlocksPerThread; i++) ClearBlock(BlockOf(thread, i));
+  // Read before the thread counts itself ready: once every thread is, "mt" may change it.
+  const int limit = thread_limit;
   AcquireSpinLock(split_lock);
   ready_threads += 1;
   ReleaseSpinLock(split_lock);
-  AwaitThreadStart(thread_limit);
+  // A later search counts its ready threads afresh, leaving out ids told to end: such a thread,
+  // slow to get here, would wait for ever unless its end marker also ends the wait.
+  SpinBackoff backoff;
+  while (ready_threads.load() < limit && work_slots[thread].load() != kQuitMarker && !workers_quit.load()) backoff.Pause();
   IdleUntilWork(thread, nullptr);
   worker_alive[thread].store(0, std::memory_order_release);
   return 0;
