@@ -12,6 +12,7 @@ import os
 import select
 import subprocess
 import sys
+import tempfile
 import time
 
 POSITIONS = [
@@ -28,8 +29,10 @@ REPLY_LIMIT = 120.0
 
 
 class Engine:
-    def __init__(self, path, threads):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+    def __init__(self, path, threads, folder):
+        # The engine writes its game and log files where it runs.
+        self.proc = subprocess.Popen([os.path.abspath(path)], cwd=folder, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, bufsize=0)
         self.pending = b""
         self.send("xboard", "protover 2", f"mt {threads}")
         self.wait_for(b"feature done=1")
@@ -76,12 +79,13 @@ def main():
 
     busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(args.busy)]
     try:
-        engine = Engine(args.engine, args.threads)
-        timed, move_now = [], []
-        for fen in POSITIONS:
-            timed.append(engine.search(fen, args.st))
-            move_now.append(engine.search(fen, LONG_ST, MOVE_NOW_AFTER))
-        engine.close()
+        with tempfile.TemporaryDirectory() as folder:
+            engine = Engine(args.engine, args.threads, folder)
+            timed, move_now = [], []
+            for fen in POSITIONS:
+                timed.append(engine.search(fen, args.st))
+                move_now.append(engine.search(fen, LONG_ST, MOVE_NOW_AFTER))
+            engine.close()
     finally:
         for p in busy:
             p.kill()

@@ -25,8 +25,8 @@ for round in $(seq 1 "$rounds"); do
     name=native
     [ "$build" = build-portable ] && name=portable
     printf '%-9s %5d %12s %8s %10.0f %8s %12.0f\n' "$name" "$round" "$nodes" "$wall" \
-      "$(awk -v n="$nodes" -v w="$wall" 'BEGIN{print w > 0 ? n / w : 0}')" "$cpu" \
-      "$(awk -v n="$nodes" -v c="$cpu" 'BEGIN{print c > 0 ? n / c : 0}')"
+      "$(awk -v n="$nodes" -v w="$wall" 'BEGIN{print (w > 0 ? n / w : 0)}')" "$cpu" \
+      "$(awk -v n="$nodes" -v c="$cpu" 'BEGIN{print (c > 0 ? n / c : 0)}')"
   done
 done
 echo "$(uptime)"
