@@ -3,14 +3,17 @@
 #include "driver/input.h"
 #include "driver/ponder.h"
 #include "search/iterate.h"
+#include "search/parallel/parallel.h"
 
 namespace {
 
 constexpr int kPollsPerSecond = 50;  // at most 20 ms between two polls
 constexpr int kFewestPollNodes = 1000;
 
+// Thread 0 counts down its own nodes only, while the measured speed is that of all threads.
 int PollNodes() {
-  const int nodes = iterate.measured_nps / kPollsPerSecond;
+  const int threads = thread_limit > 1 ? thread_limit : 1;
+  const int nodes = iterate.measured_nps / threads / kPollsPerSecond;
   return nodes < kFewestPollNodes ? kFewestPollNodes : nodes;
 }
 
