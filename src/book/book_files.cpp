@@ -10,6 +10,9 @@ FILE* computer_book = nullptr;
 
 namespace {
 
+// The start book opened for one opponent, closed when another start book takes its place.
+FILE* special_start_book = nullptr;
+
 constexpr uint32_t kOldestMajor = 20, kOldestMinor = 17;
 constexpr int kBookPathRoom = 256;
 
@@ -19,7 +22,7 @@ FILE* OpenInDirectory(const char* book_dir, const char* name, const char* mode) 
   return std::fopen(path, mode);
 }
 
-FILE** const kBookHandles[] = {&main_book, &start_book, &default_start_book, &computer_book};
+FILE** const kBookHandles[] = {&main_book, &start_book, &default_start_book, &computer_book, &special_start_book};
 
 // Closes the stream a handle holds, once, and clears every handle that holds it.
 void CloseBookStream(FILE* stream) {
@@ -27,6 +30,11 @@ void CloseBookStream(FILE* stream) {
   for (FILE** handle : kBookHandles)
     if (*handle == stream) *handle = nullptr;
   std::fclose(stream);
+}
+
+// The special start book, once it no longer serves as the start book, is closed.
+void DropSpecialStartBook() {
+  if (special_start_book && special_start_book != start_book) CloseBookStream(special_start_book);
 }
 
 // 0 when the main book can be used, else why not.
@@ -101,4 +109,22 @@ SetAsideBooks SetBooksAside() {
 void PutBooksBack(const SetAsideBooks& books) {
   main_book = books.main;
   start_book = books.start;
+}
+
+int UseSpecialStartBook(const char* path) {
+  FILE* book = std::fopen(path, "rb");
+  if (!book) return 0;
+  CloseBookStream(special_start_book);
+  start_book = special_start_book = book;
+  return 1;
+}
+
+void UseComputerStartBook() {
+  start_book = computer_book ? computer_book : default_start_book;
+  DropSpecialStartBook();
+}
+
+void UseDefaultStartBook() {
+  start_book = default_start_book;
+  DropSpecialStartBook();
 }

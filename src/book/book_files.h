@@ -21,6 +21,14 @@ void CloseMainAndStartBook();
 // A book that "create" built becomes the main book.
 void AdoptBuiltBook(FILE* built);
 
+// The start book of one opponent: the file at path becomes the start book in use, replacing
+// (and closing) the one an earlier opponent had; 0, nothing changed, when it cannot be opened.
+int UseSpecialStartBook(const char* path);
+// Against a program: "bookc.bin" when it is open, else "books.bin".
+void UseComputerStartBook();
+// A new game: "books.bin" again; an opponent's own start book is closed.
+void UseDefaultStartBook();
+
 // The benchmark sets the main book and the start book aside while it runs.
 struct SetAsideBooks {
   FILE* main;
