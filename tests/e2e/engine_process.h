@@ -152,6 +152,7 @@ class EngineProcess {
   const std::string& Output() const { return output_text_; }
   std::string Unread() const { return output_text_.substr(consumed_); }
   const std::string& Directory() const { return directory_; }
+  pid_t Pid() const { return pid_; }
 
   std::string ReadFile(const std::string& name) const {
     std::ifstream file(directory_ + "/" + name, std::ios::binary);
