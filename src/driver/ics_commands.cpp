@@ -88,6 +88,17 @@ void RemoveFromList(int list, const char* name) {
   EmptyPlayerSlot(list, slot);
 }
 
+// "kibitz" and "whisper": the level typed (at most highest), with bits added.
+CommandResult SetReportLevel(const char* usage, int highest, int added) {
+  if (input.word_count < 2) {
+    PrintDirect("%s", usage);
+    return CommandDone;
+  }
+  int32_t level = 0;
+  if (ReadIntegerArgumentOrZero(input.words[1], 0, highest, usage, &level)) kibitz_level = level + added;
+  return CommandDone;
+}
+
 }  // namespace
 
 CommandResult RunIcsCommand(SearchBlock*) {
@@ -96,27 +107,9 @@ CommandResult RunIcsCommand(SearchBlock*) {
   return CommandDone;
 }
 
-CommandResult RunKibitzCommand(SearchBlock*) {
-  if (input.word_count < 2) {
-    PrintDirect("%s", kKibitzUsage);
-    return CommandDone;
-  }
-  int32_t level = 0;
-  if (ReadIntegerArgumentOrZero(input.words[1], 0, kWhisperBit | kHighestLevel, kKibitzUsage, &level))
-    kibitz_level = level;
-  return CommandDone;
-}
+CommandResult RunKibitzCommand(SearchBlock*) { return SetReportLevel(kKibitzUsage, kWhisperBit | kHighestLevel, 0); }
 
-CommandResult RunWhisperCommand(SearchBlock*) {
-  if (input.word_count < 2) {
-    PrintDirect("%s", kWhisperUsage);
-    return CommandDone;
-  }
-  int32_t level = 0;
-  if (ReadIntegerArgumentOrZero(input.words[1], 0, kHighestLevel, kWhisperUsage, &level))
-    kibitz_level = level + kWhisperBit;
-  return CommandDone;
-}
+CommandResult RunWhisperCommand(SearchBlock*) { return SetReportLevel(kWhisperUsage, kHighestLevel, kWhisperBit); }
 
 CommandResult RunChannelCommand(SearchBlock*) {
   // The title may hold '=' and '/'.

@@ -105,6 +105,16 @@ class EngineProcess {
     ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
 
+  // Sends each line of text.
+  void SendLines(const std::string& text) {
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      Send(text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+
   void CloseInput() {
     if (input_ >= 0) close(input_);
     input_ = -1;

@@ -40,13 +40,7 @@ struct Session {
   explicit Session(const EngineRun& run = EngineWith()) : engine(run, 60000) { engine.ReadThrough(" cpus)\n\n"); }
 
   std::string Answer(const std::string& lines) {
-    size_t start = 0;
-    while (start < lines.size()) {
-      size_t end = lines.find('\n', start);
-      if (end == std::string::npos) end = lines.size();
-      engine.Send(lines.substr(start, end - start));
-      start = end + 1;
-    }
+    engine.SendLines(lines);
     const std::string pong = "pong " + std::to_string(++pings) + "\n";
     engine.Send("ping " + std::to_string(pings));
     std::string text = engine.ReadThrough(pong);
