@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/analysis.h"
+#include "driver/annotate_command.h"
 #include "driver/book_commands.h"
 #include "driver/draws.h"
 #include "driver/game_file_commands.h"
@@ -20,9 +21,9 @@ const CommandRow command_table[] = {
     {"adaptive", MatchPrefix, RunAdaptiveTableCommand, nullptr},
     {"alarm", MatchPrefix, RunAlarmCommand, nullptr},
     {"analyze", MatchPrefix, RunAnalyzeCommand, nullptr},
-    {"annotate", MatchPrefix, nullptr, nullptr},
-    {"annotateh", MatchPrefix, nullptr, nullptr},
-    {"annotatet", MatchPrefix, nullptr, nullptr},
+    {"annotate", MatchPrefix, RunAnnotateCommand, nullptr},
+    {"annotateh", MatchPrefix, RunAnnotatehCommand, nullptr},
+    {"annotatet", MatchPrefix, RunAnnotatetCommand, nullptr},
     {"ansi", MatchPrefix, RunAnsiTableCommand, nullptr},
     {"batch", MatchPrefix, RunBatchCommand, nullptr},
     {"beep", MatchPrefix, RunXboardOnlyCommand, nullptr},

@@ -98,6 +98,10 @@ void ReadGameRecord(SearchBlock* block, const char* file_name, bool append) {
       PrintDirect("file %s does not exist.\n", file_name);
       return;
     }
+    if (RefuseCommandFile(fileno(source), file_name)) {
+      std::fclose(source);
+      return;
+    }
   } else {
     PrintDirect("type \"exit\" to terminate.\n");
     source = OpenLineStream(TakeReadLine);

@@ -5,7 +5,6 @@
 #include "driver/interpreter.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
-#include "platform/files.h"
 #include "platform/input.h"
 
 InputState input;
@@ -146,10 +145,8 @@ CommandResult RunInputCommand(SearchBlock*) {
     SwitchCommandSource(kStandardInputDescriptor);
     return CommandDone;
   }
-  // The engine writes these two while it reads: their own lines would come back for ever.
-  if (SameOpenFile(descriptor, console_log_stream) || SameOpenFile(descriptor, game_history_stream)) {
+  if (RefuseCommandFile(descriptor, input.words[1])) {
     CloseDescriptor(descriptor);
-    PrintDirect("ERROR.  %s is the engine's own log or game history, not read.\n", input.words[1]);
     return CommandDone;
   }
   SwitchCommandSource(descriptor);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "driver/command_table.h"
-#include "epd/glue.h"
+#include "epd/glue/command_layer.h"
 #include "notation/emit.h"
 
 int SplitLine(const char* text, char (*words)[kWordRoom], const char* delimiters) {
@@ -61,7 +61,11 @@ CommandResult ExecuteCommand(SearchBlock* block) {
 
   if (driver.startup_done && MatchGlueCommand(line)) {
     if (SearchIsBusy()) return CommandNotNow;
+    const int kept_input_state = driver.search_input_state;
+    driver.search_input_state = InputNone;
     DispatchGlueCommand(line);
+    if (driver.search_input_state == InputLineWaiting) return RunLineLeftBySearch(block);
+    driver.search_input_state = kept_input_state;
     return CommandDone;
   }
 

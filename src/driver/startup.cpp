@@ -17,7 +17,7 @@
 #include "driver/interpreter.h"
 #include "driver/paths.h"
 #include "driver/state.h"
-#include "epd/glue.h"
+#include "epd/glue/command_layer.h"
 #include "eval/evaluate.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"

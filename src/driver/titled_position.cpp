@@ -6,6 +6,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "notation/emit.h"
+#include "notation/logfiles.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ void LoadTitledPosition(SearchBlock* block, const char* file_name, const char* t
   FILE* file = std::fopen(file_name, "rb");
   if (!file) {
     PrintDirect("file does not exist.\n");
+    return;
+  }
+  if (RefuseCommandFile(fileno(file), file_name)) {
+    std::fclose(file);
     return;
   }
   char line[kLoadReadRoom];

@@ -10,6 +10,7 @@
 #include "eval/evaluate.h"
 #include "notation/arguments.h"
 #include "notation/emit.h"
+#include "notation/logfiles.h"
 
 int32_t check_extension_plies, null_move_plies, razor_margin, frontier_margin, pre_frontier_margin,
     lmr_min_remaining, lmr_plies;
@@ -540,6 +541,10 @@ void LoadPersonalityFile(SearchBlock* block, const char* name) {
   }
   if (!file) {
     PrintDirect("ERROR.  Unable to open %s for reading\n", name);
+    return;
+  }
+  if (RefuseCommandFile(fileno(file), full)) {
+    std::fclose(file);
     return;
   }
   driver.personality_loading = 1;

@@ -77,3 +77,15 @@ LogPairResult OpenNextLogPair() {
   }
   return LogPairNoHistory;
 }
+
+int RefuseCommandFile(int descriptor, const char* name) {
+  if (!DescriptorHoldsLines(descriptor)) {
+    PrintDirect("ERROR.  %s is not a readable file, not read.\n", name);
+    return 1;
+  }
+  if (SameOpenFile(descriptor, console_log_stream) || SameOpenFile(descriptor, game_history_stream)) {
+    PrintDirect("ERROR.  %s is the engine's own log or game history, not read.\n", name);
+    return 1;
+  }
+  return 0;
+}

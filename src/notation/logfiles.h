@@ -36,3 +36,9 @@ enum LogPairResult : int {
 LogPairResult OpenNextLogPair();
 // Closes whichever of the two files is open.
 void CloseLogPair();
+
+// Every reader of a user-named file of commands or positions asks this of the file it opened:
+// 1, after a message, when it is no file to read lines from (a directory) or is the open log
+// or game history, whose reader would read its own output back for ever. The caller then
+// closes it and changes nothing.
+int RefuseCommandFile(int descriptor, const char* name);

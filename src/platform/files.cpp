@@ -68,6 +68,12 @@ int SameOpenFile(int descriptor, FILE* stream) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+int DescriptorHoldsLines(int descriptor) {
+  struct stat info;
+  if (fstat(descriptor, &info) != 0) return 0;
+  return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+}
+
 int64_t OpenFileSize(FILE* stream) {
   struct stat info;
   if (std::fflush(stream) != 0 || fstat(fileno(stream), &info) != 0) return -1;

@@ -21,6 +21,9 @@ int64_t ReadFileAt(int descriptor, void* buffer, size_t size, uint64_t offset);
 // 1 when the open descriptor and the open stream are the same file (device and inode), also
 // through another name or a link.
 int SameOpenFile(int descriptor, FILE* stream);
+// 1 when lines can be read from the open descriptor: a regular file, a pipe or a character
+// device such as a terminal; 0 for a directory and the like.
+int DescriptorHoldsLines(int descriptor);
 // The size of the open stream's file (its buffered writes flushed first), or -1.
 int64_t OpenFileSize(FILE* stream);
 

@@ -152,7 +152,10 @@ int CheckTimeBudget(SearchBlock* block, int soft_stop) {
   // While only the first move of the iteration is under way no finished work of this
   // iteration would be lost: the check counts as one between root moves.
   if (taken == 1) soft_stop = 1;
-  if (iterate.iteration < 3) return 0;
+  // The first iterations run to their end, within the hard cap: a large extension can make
+  // even the first one last for ever.
+  const bool clock_runs = !driver.searching_ponder && !driver.analysis_mode;
+  if (iterate.iteration < 3) return clock_runs && elapsed > move_budget.hard_time_cap ? 1 : 0;
 
   if (block->node_count > search_limits.noise_nodes && (verbosity_mask & MessageMoves) &&
       elapsed > iterate.next_progress_time) {
@@ -172,7 +175,7 @@ int CheckTimeBudget(SearchBlock* block, int soft_stop) {
     iterate.next_progress_time = (elapsed / 1500) * 1500 + 1500;
   }
 
-  if (driver.searching_ponder || driver.analysis_mode) return 0;
+  if (!clock_runs) return 0;
   const int64_t e = elapsed;
   const int64_t target = move_budget.target_time;
   const int64_t fixed = time_control.fixed_move_time;

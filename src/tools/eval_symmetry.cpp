@@ -10,6 +10,7 @@
 #include "eval/evaluate.h"
 #include "notation/display.h"
 #include "notation/emit.h"
+#include "notation/logfiles.h"
 #include "search/iterate.h"
 #include "search/search.h"
 
@@ -84,6 +85,10 @@ void RunEvalSymmetryTest(SearchBlock* block, const char* file_name) {
   FILE* file = std::fopen(file_name, "rb");
   if (!file) {
     PrintDirect("file %s does not exist.\n", file_name);
+    return;
+  }
+  if (RefuseCommandFile(fileno(file), file_name)) {
+    std::fclose(file);
     return;
   }
   static GameSnapshot kept;

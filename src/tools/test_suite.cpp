@@ -10,10 +10,11 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
-#include "epd/glue.h"
+#include "epd/glue/command_layer.h"
 #include "notation/display.h"
 #include "notation/emit.h"
 #include "notation/format.h"
+#include "notation/logfiles.h"
 #include "notation/movetext.h"
 #include "search/iterate.h"
 #include "search/time.h"
@@ -245,6 +246,20 @@ void SplitOperations(const char* rest, EpdOperations& ops) {
   ops.avoid = !best_moves && avoid_moves;
 }
 
+// The suite file, or nullptr after the message.
+FILE* OpenSuiteFile(const char* file_name) {
+  FILE* file = std::fopen(file_name, "rb");
+  if (!file) {
+    PrintDirect("file %s does not exist.\n", file_name);
+    return nullptr;
+  }
+  if (RefuseCommandFile(fileno(file), file_name)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
 }  // namespace
 
 bool PrepareEpdTestPosition(SearchBlock* block, const char* line) {
@@ -311,11 +326,8 @@ const char* WordRefusedInTestFile(const char* line) {
 
 void RunTestSuite(SearchBlock* block, const char* file_name) {
   ExitCountRestorer restore_exit_count;
-  FILE* file = std::fopen(file_name, "rb");
-  if (!file) {
-    PrintDirect("file %s does not exist.\n", file_name);
-    return;
-  }
+  FILE* file = OpenSuiteFile(file_name);
+  if (!file) return;
   EmitText(MessageAlways, "\n");
   static char line[kSuiteLineRoom];
   if (!ReadSuiteLine(file, line) || !std::strstr(line, "title")) {
@@ -329,11 +341,8 @@ void RunTestSuite(SearchBlock* block, const char* file_name) {
 
 void RunEpdTestSuite(SearchBlock* block, const char* file_name) {
   ExitCountRestorer restore_exit_count;
-  FILE* file = std::fopen(file_name, "rb");
-  if (!file) {
-    PrintDirect("file %s does not exist.\n", file_name);
-    return;
-  }
+  FILE* file = OpenSuiteFile(file_name);
+  if (!file) return;
   CloseMainAndStartBook();
   SuiteTotals totals;
   static char line[kSuiteLineRoom];

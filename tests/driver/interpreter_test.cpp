@@ -196,12 +196,12 @@ TEST(ExecuteCommand, TreatsCommentsEmptyLinesGlueWordsAndMissingCommands) {
       {"ed", 1, CommandNotRecognised, ""},
       {"e4", 1, CommandNotRecognised, ""},
       {"epdhelp", 0, CommandNotRecognised, ""},
-      {"epdhelp", 1, CommandDone, "This command is not yet implemented.\n"},
-      {"  epdshow\t", 1, CommandDone, "This command is not yet implemented.\n"},
+      {"epdnoop", 1, CommandDone, ""},
+      {"  epdcert\t any words", 1, CommandDone, ""},
       {"epdshow;", 1, CommandNotRecognised, ""},
       {"EPDSHOW", 1, CommandNotRecognised, ""},
       {"wild", 1, CommandDone, "usage:  wild <value>\n"},
-      {"whi hello", 1, CommandDone, "ERROR: \"whisper\" is not available in this build\n"},
+      {"whi", 1, CommandDone, "usage:  whisper <level>\n"},
       {" !echo no", 1, CommandNotRecognised, ""},
   };
   for (const ExecuteCase& c : cases) {

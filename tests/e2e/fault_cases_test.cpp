@@ -67,6 +67,10 @@ std::vector<FaultCase> Cases() {
       {"1 new during a parallel search", Then(kParallelGame, {"new", kPause}), {}, {}, {}},
       {"1 lower mt during a parallel search", Then(kParallelGame, {"mt 2", kPause}), {}, {}, {}},
       {"1 end of input during a parallel search", kParallelGame, {}, {}, {}, true},
+      // Workers still starting when "new" tells them to end, joined by the next search at once.
+      {"1 new as a parallel search starts, then another search",
+       Then(kXboard, {"mt 8", "go", "new", "level 40 5 0", "go", kPause}), {}, {}, {}},
+      {"1 new as a parallel analysis starts", {"mt 8", "analyze", "new", kPause}, {"Analyze Mode"}, {}, {}, true},
       // 2: a restricted root move that is not legal when the search starts.
       {"2 console search move of the other side",
        {"sd 3", "search e4", "d4"},
@@ -136,6 +140,13 @@ std::vector<FaultCase> Cases() {
        {"ERROR.  game.001 is the engine's own log or game history, not read.\n", "FEN save complete.\n"},
        {},
        {}},
+      // Every other reader of a file of commands or positions refuses them too.
+      {"8 the open log as a test suite, evtest file, game file and position file",
+       Then(kXboard, {"evtest log.001", "test log.001", "read log.001", "reada game.001", "load log.001 x", "ping 1"}),
+       {"pong 1\n"},
+       {},
+       {{"log.001 is the engine's own log or game history, not read.\n", 4},
+        {"game.001 is the engine's own log or game history, not read.\n", 1}}},
       // 9: every ping answered with its text.
       {"9 pings", Then(kXboard, {"ping 0", "ping", "ping abc", "ping 99999999999999999999", "ping 2147483648"}),
        {"pong 0\npong\npong abc\npong 99999999999999999999\npong 2147483648\n"},
@@ -166,6 +177,24 @@ std::vector<FaultCase> Cases() {
        {"Loading personality file nonexist.cpf\n", "ERROR.  Unable to open nonexist for reading\n"}, {}, {}},
       // Both lines in one write, so that "ping" has been read ahead when "exit" runs.
       {"12 xboard exit keeps the lines sent after it", Then(kXboard, {"exit\nping 5"}), {"pong 5\n"}, {}, {}},
+      // Found by the fuzzer. A check extension so large that even the first iteration never ends:
+      // the hard limit holds.
+      {"fuzz huge check extension under a fixed time",
+       Then(kXboard, {"st 1", "personality 1 8", "force", "c4", "go", kPause, kPause, kPause}), {"move "}, {}, {}},
+      // A directory is no file to read lines from.
+      {"fuzz input of a directory", {"input .", "savepos"},
+       {"ERROR.  . is not a readable file, not read.\n", "FEN save complete.\n"},
+       {"unreadable"},
+       {}},
+      {"fuzz xboard input of a directory", Then(kXboard, {"input .", "ping 1"}),
+       {"ERROR.  . is not a readable file, not read.\n", "pong 1\n"},
+       {"unreadable"},
+       {}},
+      {"fuzz a directory as a test suite, evtest file, game file and position file",
+       {"test .", "evtest .", "read .", "load . x", "savepos"},
+       {"FEN save complete.\n"},
+       {},
+       {{". is not a readable file, not read.\n", 4}}},
   };
   for (const char* run : kSplittingRuns) cases.push_back({run, kSplittingGame, {}, {}, {}});
   return cases;

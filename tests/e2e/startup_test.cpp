@@ -76,9 +76,10 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
 }
 
 TEST(Startup, GlueWordsAnswerOnlyAfterTheSecondArgumentPass) {
-  EngineProcess engine(EngineWith({"epdhelp"}, {}, "epdnoop\n", true));
+  EngineProcess engine(EngineWith({"epdhelp"}, {}, "epdnoop\nepdshow\n", true));
   EXPECT_EQ(engine.ReadThrough("White(1): "), kToolkitLine + UnknownArgument("epdhelp") +
-                                                 "This command is not yet implemented.\n" + kBannerAndPrompt);
+                                                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n" +
+                                                 kBannerAndPrompt);
   EXPECT_EQ(engine.Finish(), 0);
 }
 

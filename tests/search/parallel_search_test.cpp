@@ -2,11 +2,13 @@
 // threads, splits made, workers started, ended and started again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/input.h"
@@ -224,6 +226,24 @@ TEST_F(Workers, IdsToldToEndAreStartedAgainByTheNextSearch) {
   for (int id = 1; id <= 3; id++)
     EXPECT_NE(text.find("starting thread " + std::to_string(id) + "\n"), std::string::npos) << text;
   EXPECT_EQ(running_workers.load(), 3);
+}
+
+TEST_F(Workers, OneToldToEndWhileItWaitsForTheOthersToStartEnds) {
+  // A worker slow to start may still wait for its search's other threads when the next search
+  // counts the ready ones afresh without the ids told to end: it must end, or joining it hangs.
+  thread_limit = 4;
+  ready_threads = 1;  // of its search only the main thread is counted
+  running_workers += 1;
+  work_slots[3] = nullptr;
+  std::thread worker(RunWorkerThread, 3);
+  MarkWorkersToQuit(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (running_workers.load() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool ended = running_workers.load() == 0;
+  ready_threads = thread_limit;  // lets a worker that did not end go on to its end marker
+  worker.join();
+  EXPECT_TRUE(ended) << "the worker kept waiting for the others to start";
 }
 
 TEST_F(Workers, NewGameTellsEveryWorkerToEndAndSaysSoOnlyWithAThreadCount) {

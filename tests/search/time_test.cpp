@@ -275,7 +275,14 @@ TEST_F(TimeCheckTest, DecisionTable) {
       {"past the hard limit", [] { move_budget.hard_time_cap = 5000; }, 5001, 0, 1},
       {"pondering never stops on time", [] { driver.searching_ponder = 1; }, 200000, 1, 0},
       {"analysis never stops on time", [] { driver.analysis_mode = 1; }, 200000, 1, 0},
-      {"the first two iterations always finish", [] { iterate.iteration = 2; }, 200000, 1, 0},
+      {"the first two iterations finish past the target", [] { iterate.iteration = 2; }, 99000, 1, 0},
+      {"the hard limit holds in the first iteration", [] { iterate.iteration = 1; }, 100001, 0, 1},
+      {"pondering in the first iteration never stops on time",
+       [] {
+         iterate.iteration = 1;
+         driver.searching_ponder = 1;
+       },
+       200000, 0, 0},
       {"node limit reached",
        [] {
          search_limits.node_limit = 100;
