@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -80,6 +81,8 @@ struct RelayCase {
   bool kibitzes;
   bool titled;
 };
+
+void PrintTo(const RelayCase& c, std::ostream* out) { *out << c.name; }
 
 class IcsRelay : public testing::TestWithParam<RelayCase> {};
 
