@@ -101,14 +101,16 @@ void AdoptBuiltBook(FILE* built) {
 }
 
 SetAsideBooks SetBooksAside() {
-  const SetAsideBooks books{main_book, start_book};
-  main_book = start_book = nullptr;
+  const SetAsideBooks books{main_book, start_book, special_start_book};
+  main_book = start_book = special_start_book = nullptr;
   return books;
 }
 
 void PutBooksBack(const SetAsideBooks& books) {
+  CloseBookStream(special_start_book);
   main_book = books.main;
   start_book = books.start;
+  special_start_book = books.special;
 }
 
 int UseSpecialStartBook(const char* path) {

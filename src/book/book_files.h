@@ -29,10 +29,12 @@ void UseComputerStartBook();
 // A new game: "books.bin" again; an opponent's own start book is closed.
 void UseDefaultStartBook();
 
-// The benchmark sets the main book and the start book aside while it runs.
+// The benchmark sets the main book and the start book aside while it runs; an opponent's
+// start book opened meanwhile is closed when they are put back.
 struct SetAsideBooks {
   FILE* main;
   FILE* start;
+  FILE* special;
 };
 SetAsideBooks SetBooksAside();
 void PutBooksBack(const SetAsideBooks& books);

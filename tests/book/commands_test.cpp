@@ -150,6 +150,20 @@ TEST_F(BookCommands, AnOpponentsStartBookIsClosedWhenAnotherTakesItsPlace) {
   EXPECT_EQ(fcntl(third, F_GETFD), -1);
   EXPECT_NE(fcntl(fileno(books), F_GETFD), -1);
 
+  // Set aside for the benchmark, it stays open whatever replaces the start book meanwhile.
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  FILE* const kept = start_book;
+  const SetAsideBooks aside = SetBooksAside();
+  UseComputerStartBook();
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  const int meanwhile = fileno(start_book);
+  PutBooksBack(aside);
+  EXPECT_EQ(start_book, kept);
+  EXPECT_NE(fcntl(fileno(kept), F_GETFD), -1);
+  EXPECT_EQ(fcntl(meanwhile, F_GETFD), -1);
+  UseDefaultStartBook();
+  EXPECT_EQ(start_book, books);
+
   // Without a computer book the start book of the new game serves.
   test_support::OutputOf([] { SwitchBookFilesOff(); });
   UseComputerStartBook();
