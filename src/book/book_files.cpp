@@ -32,9 +32,14 @@ void CloseBookStream(FILE* stream) {
   std::fclose(stream);
 }
 
-// The special start book, once it no longer serves as the start book, is closed.
-void DropSpecialStartBook() {
-  if (special_start_book && special_start_book != start_book) CloseBookStream(special_start_book);
+// The start book in use becomes next; the one it replaces is closed unless the main, the
+// default or the computer book is that stream ("book on" and an opponent's book are no other's).
+void ReplaceStartBook(FILE* next) {
+  FILE* const previous = start_book;
+  start_book = next;
+  if (!previous || previous == next) return;
+  if (previous == main_book || previous == default_start_book || previous == computer_book) return;
+  CloseBookStream(previous);
 }
 
 // 0 when the main book can be used, else why not.
@@ -116,17 +121,11 @@ void PutBooksBack(const SetAsideBooks& books) {
 int UseSpecialStartBook(const char* path) {
   FILE* book = std::fopen(path, "rb");
   if (!book) return 0;
-  CloseBookStream(special_start_book);
-  start_book = special_start_book = book;
+  ReplaceStartBook(book);
+  special_start_book = book;
   return 1;
 }
 
-void UseComputerStartBook() {
-  start_book = computer_book ? computer_book : default_start_book;
-  DropSpecialStartBook();
-}
+void UseComputerStartBook() { ReplaceStartBook(computer_book ? computer_book : default_start_book); }
 
-void UseDefaultStartBook() {
-  start_book = default_start_book;
-  DropSpecialStartBook();
-}
+void UseDefaultStartBook() { ReplaceStartBook(default_start_book); }

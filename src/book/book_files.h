@@ -24,9 +24,11 @@ void AdoptBuiltBook(FILE* built);
 // The start book of one opponent: the file at path becomes the start book in use, replacing
 // (and closing) the one an earlier opponent had; 0, nothing changed, when it cannot be opened.
 int UseSpecialStartBook(const char* path);
-// Against a program: "bookc.bin" when it is open, else "books.bin".
+// Against a program: "bookc.bin" when it is open, else "books.bin"; a start book that no other
+// handle holds is closed.
 void UseComputerStartBook();
-// A new game: "books.bin" again; an opponent's own start book is closed.
+// A new game: the start book of the game is "books.bin" as opened at start-up again; a start
+// book that no other handle holds is closed.
 void UseDefaultStartBook();
 
 // The benchmark sets the main book and the start book aside while it runs; an opponent's
