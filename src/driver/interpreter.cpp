@@ -87,6 +87,17 @@ CommandResult ExecuteCommand(SearchBlock* block) {
   return row->handler(block);
 }
 
+void ArgumentTextOfLine(char* text, size_t room) {
+  const char* word = std::strstr(input.command_line, input.words[0]);
+  const char* c = word ? word + std::strlen(input.words[0]) : "";
+  c += std::strspn(c, " \t;=");
+  size_t length = std::strlen(c);
+  while (length > 0 && (c[length - 1] == ' ' || c[length - 1] == '\t')) length--;
+  if (length >= room) length = room - 1;
+  std::memcpy(text, c, length);
+  text[length] = 0;
+}
+
 char** WordPointers() {
   static char* pointers[kWordCount];
   for (int i = 0; i < kWordCount; ++i) pointers[i] = input.words[i];

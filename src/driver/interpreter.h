@@ -1,5 +1,7 @@
 // The command interpreter: word splitting, matching and the dispatch of one line.
 #pragma once
+#include <cstddef>
+
 #include "driver/input.h"
 #include "driver/state.h"
 
@@ -21,6 +23,10 @@ CommandResult ExecuteCommand(SearchBlock* block);
 // After a tool's search: runs the line that stopped it and needs the engine idle ("quit",
 // "new", the end of input), as if it had just been read.
 CommandResult RunLineLeftBySearch(SearchBlock* block);
+
+// The text after the command word of input.command_line, as typed, without the blanks around
+// it, cut to room - 1 characters.
+void ArgumentTextOfLine(char* text, size_t room);
 
 // The words of the last split as the pointer list that command workings take.
 char** WordPointers();

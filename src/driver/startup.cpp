@@ -12,6 +12,7 @@
 #include "driver/draws.h"
 #include "driver/game_record.h"
 #include "driver/input.h"
+#include "driver/opponent.h"
 #include "driver/xboard.h"
 #include "driver/interpreter.h"
 #include "driver/paths.h"
@@ -158,7 +159,7 @@ void ResetForNewGame(int save_only) {
   driver.force_mode = 0;
   trojan_threat = 0;
   game.opponent_is_computer = 0;
-  UseDefaultStartBook();
+  ForgetOpponentAtNewGame();
   side_draw_value[black] = side_draw_value[white] = 0;
   game.side_to_move = white;
   game.current_move_number = 1;

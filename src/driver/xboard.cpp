@@ -119,18 +119,6 @@ const char* ExpectedMoveText(SearchBlock* block) {
   return expected ? FormatMoveText(block, expected, 0, side) : nullptr;
 }
 
-// The text after the command word of the line, as typed, without the blanks around it.
-void ArgumentTextOfLine(char* text, size_t room) {
-  const char* word = std::strstr(input.command_line, input.words[0]);
-  const char* c = word ? word + std::strlen(input.words[0]) : "";
-  c += std::strspn(c, " \t;=");
-  size_t length = std::strlen(c);
-  while (length > 0 && (c[length - 1] == ' ' || c[length - 1] == '\t')) length--;
-  if (length >= room) length = room - 1;
-  std::memcpy(text, c, length);
-  text[length] = 0;
-}
-
 bool IsCastlingText(const char* text) {
   static const char* const kForms[] = {"O-O", "O-O-O", "0-0", "0-0-0", "o-o", "o-o-o"};
   for (const char* form : kForms) {

@@ -2,6 +2,7 @@
 // sets, saves and loads them.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "board/types.h"
 #include "search/records.h"
@@ -116,5 +117,9 @@ int RunScaleCommand(SearchBlock* block, int word_count, char** words);
 void LoadPersonalityFile(SearchBlock* block, const char* name);
 // Writes every term's values; 1 when written, 0 when the file could not be created.
 int SavePersonalityFile(const char* name);
+// The values of every term in table order, to be put back later as they were.
+std::vector<int32_t> CapturePersonality();
+void RestorePersonality(const std::vector<int32_t>& values);
+
 // Loads "morvik.cpf" from the current directory when it exists.
 void LoadStartupPersonality(SearchBlock* block);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "book/book_files.h"
 #include "book/book_session.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
@@ -186,6 +187,54 @@ TEST_F(BookCommands, ClosingForTheTestSuitesLeavesNoClosedStartBookForTheNextGam
   CloseMainAndStartBook();
   EXPECT_EQ(start_book, nullptr);
   EXPECT_EQ(default_start_book, nullptr);
+}
+
+TEST_F(BookCommands, AnOpponentsStartBookIsClosedWhenAnotherTakesItsPlace) {
+  test_support::WriteText(Path("books.bin"), book_test::BookFileBytes({}));
+  test_support::WriteText(Path("bookc.bin"), book_test::BookFileBytes({}));
+  test_support::WriteText(Path("jones.bin"), book_test::BookFileBytes({}));
+  test_support::OutputOf([&] { OpenBookFiles(directory_.c_str()); });
+  ASSERT_NE(computer_book, nullptr);
+  FILE* const books = default_start_book;
+
+  EXPECT_EQ(UseSpecialStartBook(Path("missing.bin").c_str()), 0);
+  EXPECT_EQ(start_book, books);
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  EXPECT_NE(start_book, books);
+  const int first = fileno(start_book);
+  // The same player again: the book opened before is closed.
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  const int second = fileno(start_book);
+  EXPECT_EQ(fcntl(first, F_GETFD), -1);
+  UseComputerStartBook();
+  EXPECT_EQ(start_book, computer_book);
+  EXPECT_EQ(fcntl(second, F_GETFD), -1);
+
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  const int third = fileno(start_book);
+  UseDefaultStartBook();
+  EXPECT_EQ(start_book, books);
+  EXPECT_EQ(fcntl(third, F_GETFD), -1);
+  EXPECT_NE(fcntl(fileno(books), F_GETFD), -1);
+
+  // Set aside for the benchmark, it stays open whatever replaces the start book meanwhile.
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  FILE* const kept = start_book;
+  const SetAsideBooks aside = SetBooksAside();
+  UseComputerStartBook();
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  const int meanwhile = fileno(start_book);
+  PutBooksBack(aside);
+  EXPECT_EQ(start_book, kept);
+  EXPECT_NE(fcntl(fileno(kept), F_GETFD), -1);
+  EXPECT_EQ(fcntl(meanwhile, F_GETFD), -1);
+  UseDefaultStartBook();
+  EXPECT_EQ(start_book, books);
+
+  // Without a computer book the start book of the new game serves.
+  test_support::OutputOf([] { SwitchBookFilesOff(); });
+  UseComputerStartBook();
+  EXPECT_EQ(start_book, nullptr);
 }
 
 }  // namespace

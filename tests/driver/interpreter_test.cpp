@@ -201,7 +201,7 @@ TEST(ExecuteCommand, TreatsCommentsEmptyLinesGlueWordsAndMissingCommands) {
       {"epdshow;", 1, CommandNotRecognised, ""},
       {"EPDSHOW", 1, CommandNotRecognised, ""},
       {"wild", 1, CommandDone, "usage:  wild <value>\n"},
-      {"whi hello", 1, CommandDone, "ERROR: \"whisper\" is not available in this build\n"},
+      {"whi", 1, CommandDone, "usage:  whisper <level>\n"},
       {" !echo no", 1, CommandNotRecognised, ""},
   };
   for (const ExecuteCase& c : cases) {
