@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_position.h"
 #include "board/board.h"
 #include "driver/state.h"
 #include "eval/personality.h"
@@ -49,17 +50,7 @@ Run SearchAll(int threads, int depth_cut) {
   Run run{};
   SearchBlock* root = RootBlock();
   for (int i = 0; i < kPositionCount; i++) {
-    char text[128];
-    std::snprintf(text, sizeof text, "%s", kPositions[i].fen);
-    char* fields[4];
-    int count = 0;
-    for (char* word = std::strtok(text, " "); word && count < 4; word = std::strtok(nullptr, " ")) fields[count++] = word;
-    ParseFen(root, count, fields, 0);
-    root->ply_state[1] = root->ply_state[0];
-    prior_pv = PrincipalVariation{};
-    game.recent_search_value = 0;
-    game.last_mate_value = 0;
-    EmptyHashTables();
+    SetBenchPosition(root, kPositions[i].fen);
     search_limits.depth_limit = kPositions[i].depth - depth_cut;
     driver.searching_own_move = 1;
     const uint32_t start = GetCentiseconds();

@@ -72,3 +72,8 @@ CommandResult RunSwindleTableCommand(SearchBlock* block);
 CommandResult RunFlagTableCommand(SearchBlock* block);
 CommandResult RunLinelengthTableCommand(SearchBlock* block);
 CommandResult RunBenchTableCommand(SearchBlock* block);
+
+// Handlers of the tablebase commands and of the directory settings.
+CommandResult RunEgtbTableCommand(SearchBlock* block);
+CommandResult RunCacheTableCommand(SearchBlock* block);
+CommandResult RunPathCommand(SearchBlock* block);

@@ -7,7 +7,7 @@
 #include "notation/format.h"
 #include "search/hash.h"
 #include "search/time.h"
-#include "tablebases/probe.h"
+#include "tablebases/cache.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void ShowEngineInfo() {
            FormatSize(hash_tables.tt_bucket_count * sizeof(TranspositionBucket), 1));
   EmitText(MessageGeneral, "pawn hash table memory = %s bytes.\n",
            FormatSize(static_cast<uint64_t>(pawn_table_entries) * sizeof(PawnCacheSlot), 1));
-  EmitText(MessageGeneral, "EGTB cache memory =      %s bytes.\n", FormatSize(static_cast<uint64_t>(tb_cache_bytes), 1));
+  EmitText(MessageGeneral, "EGTB cache memory =      %s bytes.\n", FormatSize(tablebase_settings.tb_cache_bytes, 1));
   const TimeControl& tc = time_control;
   switch (tc.sudden_death_mode) {
     case 0:

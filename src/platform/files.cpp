@@ -24,6 +24,41 @@ int FileExists(const char* name) {
   return stat(name, &info) == 0;
 }
 
+int OpenFileForReading(const char* name) {
+  int descriptor;
+  do {
+    descriptor = open(name, O_RDONLY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return -1;
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+int64_t FileLengthOf(int descriptor) {
+  struct stat info;
+  if (fstat(descriptor, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+int64_t ReadFileAt(int descriptor, void* buffer, size_t size, uint64_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(descriptor, static_cast<char*>(buffer) + done, size - done,
+                              static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
 int SameOpenFile(int descriptor, FILE* stream) {
   if (!stream) return 0;
   struct stat first, second;

@@ -1,5 +1,7 @@
 // File helpers that need the operating system.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // Creates name only when no file of that name exists, as a stream opened with mode ("w" or
@@ -7,6 +9,15 @@
 FILE* CreateFileExclusively(const char* name, const char* mode, int* existed);
 // 1 when a file of that name exists.
 int FileExists(const char* name);
+
+// Opens a regular file for reading bytes; -1 when it cannot be opened or is no regular file.
+// Close it with CloseDescriptor (platform/input.h).
+int OpenFileForReading(const char* name);
+// Length in bytes of an open file, or -1.
+int64_t FileLengthOf(int descriptor);
+// Reads up to size bytes from the 64-bit offset without moving the file position: the bytes
+// read (fewer at the end of the file), or -1 on a read error.
+int64_t ReadFileAt(int descriptor, void* buffer, size_t size, uint64_t offset);
 // 1 when the open descriptor and the open stream are the same file (device and inode), also
 // through another name or a link.
 int SameOpenFile(int descriptor, FILE* stream);

@@ -17,21 +17,13 @@
 #include "search/parallel/parallel.h"
 #include "search/records.h"
 #include "support/captured_stdout.h"
+#include "support/command_line.h"
 #include "support/fen_setup.h"
 
 namespace {
 
-struct Answer {
-  CommandResult result;
-  std::string printed;
-};
-
-Answer RunLine(const char* line) {
-  std::snprintf(input.command_line, sizeof input.command_line, "%s", line);
-  test_support::CapturedStdout captured;
-  CommandResult result = ExecuteCommand(RootBlock());
-  return {result, captured.Text()};
-}
+using Answer = test_support::CommandAnswer;
+using test_support::RunCommandLine;
 
 struct WordCase {
   const char* line;
@@ -72,7 +64,7 @@ TEST(ProtocolWords, AnswerByModeAsTheTableSays) {
   for (const WordCase& c : cases) {
     SCOPED_TRACE(c.line);
     driver.xboard_mode = c.xboard;
-    Answer answer = RunLine(c.line);
+    Answer answer = RunCommandLine(c.line);
     EXPECT_EQ(answer.result, c.result);
     EXPECT_EQ(answer.printed, c.printed);
   }
@@ -97,7 +89,7 @@ TEST(ProtocolWords, RefuseOrStopWhileASearchRuns) {
   driver.ponder_enabled = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(RunLine(c.line).result, c.result);
+    EXPECT_EQ(RunCommandLine(c.line).result, c.result);
   }
   driver.searching_own_move = 0;
   // The busy "new" only asks for the new game; nothing else changed.
@@ -112,17 +104,17 @@ TEST(ProtocolWords, RefuseOrStopWhileASearchRuns) {
 TEST(ProtocolWords, PingAnswersAtOnceOnlyWhilePondering) {
   ResetGameForTest();
   verbosity_mask = 0xCFF;
-  EXPECT_EQ(RunLine("ping 7").printed, "");
+  EXPECT_EQ(RunCommandLine("ping 7").printed, "");
   EXPECT_STREQ(driver.pending_pongs, "pong 7\n");
   driver.pending_pongs[0] = 0;
   driver.searching_ponder = 1;
-  EXPECT_EQ(RunLine("ping 8").printed, "pong 8\n");
+  EXPECT_EQ(RunCommandLine("ping 8").printed, "pong 8\n");
   EXPECT_STREQ(driver.pending_pongs, "");
   driver.searching_ponder = 0;
   // Every ping is owed its pong, in order, with its text as typed.
-  EXPECT_EQ(RunLine("ping").printed, "");
-  EXPECT_EQ(RunLine("ping 0").printed, "");
-  EXPECT_EQ(RunLine("ping 99999999999999999999").printed, "");
+  EXPECT_EQ(RunCommandLine("ping").printed, "");
+  EXPECT_EQ(RunCommandLine("ping 0").printed, "");
+  EXPECT_EQ(RunCommandLine("ping 99999999999999999999").printed, "");
   EXPECT_STREQ(driver.pending_pongs, "pong\npong 0\npong 99999999999999999999\n");
   driver.pending_pongs[0] = 0;
 }
@@ -131,23 +123,23 @@ TEST(ProtocolWords, GoTakesTheNamesOnceAndWhiteOnlyHandsOverTheMove) {
   ResetGameForTest();
   game_tags = GameTags{};
   driver.force_mode = 1;
-  EXPECT_EQ(RunLine("go").result, CommandMoveNow);
+  EXPECT_EQ(RunCommandLine("go").result, CommandMoveNow);
   EXPECT_STREQ(game_tags.white, "Morvik 22.8 QX");
   EXPECT_STREQ(game_tags.black, "unknown");
   EXPECT_EQ(driver.force_mode, 0);
-  RunLine("go");  // the same side again: no second exchange
+  RunCommandLine("go");  // the same side again: no second exchange
   EXPECT_STREQ(game_tags.white, "Morvik 22.8 QX");
 
   driver.force_mode = 1;
   game.ponder_move = 123;
   prior_pv.pathl = 3;
-  EXPECT_EQ(RunLine("white").result, CommandDone);
+  EXPECT_EQ(RunCommandLine("white").result, CommandDone);
   EXPECT_EQ(driver.force_mode, 0);
   EXPECT_EQ(game.ponder_move, 0u);
   EXPECT_EQ(prior_pv.pathl, 0);
   EXPECT_EQ(game.side_to_move, white);
   EXPECT_EQ(game.current_move_number, 1);
-  EXPECT_EQ(RunLine("black").result, CommandDone);
+  EXPECT_EQ(RunCommandLine("black").result, CommandDone);
   EXPECT_EQ(game.side_to_move, black);
   EXPECT_EQ(game.current_move_number, 1);
   game_tags = GameTags{};
@@ -156,10 +148,10 @@ TEST(ProtocolWords, GoTakesTheNamesOnceAndWhiteOnlyHandsOverTheMove) {
 TEST(ProtocolWords, PonderReadsTheMoveToPonderOn) {
   ResetGameForTest();
   verbosity_mask = 0xCFF;
-  RunLine("ponder e4");
+  RunCommandLine("ponder e4");
   EXPECT_EQ(MoveFrom(game.ponder_move), E2);
   EXPECT_EQ(MoveTo(game.ponder_move), E4);
-  Answer answer = RunLine("ponder e5");
+  Answer answer = RunCommandLine("ponder e5");
   EXPECT_EQ(game.ponder_move, 0u);
   EXPECT_EQ(answer.printed, "Illegal move: e5\n");
 }
@@ -169,11 +161,11 @@ TEST(ProtocolWords, NewWithoutThreadsSaysNothingAboutThem) {
   verbosity_mask = 0xCFF;
   const int kept = thread_limit;
   thread_limit = 0;
-  Answer answer = RunLine("new");
+  Answer answer = RunCommandLine("new");
   EXPECT_EQ(answer.result, CommandStopSearch);
   EXPECT_EQ(answer.printed.find("parallel threads terminated."), std::string::npos) << answer.printed;
   thread_limit = 1;
-  answer = RunLine("new");
+  answer = RunCommandLine("new");
   EXPECT_NE(answer.printed.find("parallel threads terminated.\n"), std::string::npos) << answer.printed;
   EXPECT_EQ(driver.new_game_requested, 0);
   thread_limit = kept;

@@ -16,7 +16,6 @@ const std::string kXboardGreeting =
     "\ntellicsnoalias set 1 Morvik v22.8 QX (1 cpus)\n"
     "tellicsnoalias kibitz Hello from Morvik v22.8 QX! (1 cpus)\nfeature done=1\n";
 
-std::string NotAvailable(const std::string& word) { return "ERROR: \"" + word + "\" is not available in this build\n"; }
 const std::string kLogUsage = "usage:  log on|off|n [filename]\n";
 std::string UnknownArgument(const std::string& text) { return "ERROR \"" + text + "\" is unknown command-line option\n"; }
 std::string UnknownRcLine(const std::string& text) { return "ERROR \"" + text + "\" is unknown rc-file option\n"; }
@@ -45,8 +44,8 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
        EngineWith({"log"}),
        kLogUsage + kToolkitLine + kLogUsage + kBannerAndPrompt},
       {"logpath runs before the initialisation only",
-       EngineWith({"logpath=."}),
-       NotAvailable("logpath") + kToolkitLine + kBannerAndPrompt},
+       EngineWith({"logpath"}),
+       "usage:  bookpath|perspath|logpath|tbpath <path>\n" + kToolkitLine + kBannerAndPrompt},
       {"unknown argument", EngineWith({"nosuchoption"}), kToolkitLine + UnknownArgument("nosuchoption") + kBannerAndPrompt},
       {"unknown path argument", EngineWith({"nosuchpath"}), UnknownArgument("nosuchpath") + kToolkitLine + kBannerAndPrompt},
       {"rc file: path lines first, exit ends the second pass",

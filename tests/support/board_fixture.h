@@ -81,4 +81,17 @@ inline Color LoadFen(SearchBlock* block, const std::string& fen) {
   return side;
 }
 
+// Sets the block to the men (piece codes on their squares) with no castling rights and the
+// en-passant target (0 for none) at plies 0 and 1.
+inline void PlaceMen(SearchBlock* block, const PieceCode* codes, const Square* squares, int count,
+                     int enpassant_target = 0) {
+  std::memset(block->position.board, 0, sizeof block->position.board);
+  for (int i = 0; i < count; i++) block->position.board[squares[i]] = codes[i];
+  block->ply_state[0] = PlyState{};
+  block->ply_state[0].enpassant_target = static_cast<uint8_t>(enpassant_target);
+  block->position = RebuiltFromScratch(block, 0);
+  block->ply_state[1] = block->ply_state[0];
+  block->repetition_count[black] = block->repetition_count[white] = 0;
+}
+
 }  // namespace test_support
