@@ -497,6 +497,11 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
 
   int found_run = 0;
   if (!finished) {
+    // Scoring the root moves can take seconds in a crowded position: meanwhile input is read
+    // and, as in a first iteration, the hard time limit and a node limit hold.
+    ComputeMoveBudget(kind, 0);
+    iterate.iteration = 0;
+    time_check_countdown = iterate.time_check_interval;
     if (root_list_ready) first_candidate_score = 0;
     else PrepareRootCandidates(side);
     // The move "search" named may not be legal where the search starts: all moves are searched.
@@ -533,8 +538,6 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
     if (iterate.iteration > 60) iterate.iteration = 60;
     EmitText(MessageChanges | MessageVariation, "              depth   time  score   variation (%d)\n",
              iterate.iteration);
-    time_stop_count = 0;
-    stop_search = 0;
     block->variations[0] = prior_pv;
     if (iterate.iteration > 1) {
       iterate.window_low = game.recent_search_value - 40;
@@ -549,7 +552,8 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
     if (search_limits.node_limit)
       iterate.time_check_interval = static_cast<int32_t>(search_limits.node_limit > 3000000 ? 3000000 : search_limits.node_limit);
 
-    for (; iterate.iteration <= 60; iterate.iteration++) {
+    // A stop read while the root moves were scored (a line that waits, the end of input) holds.
+    for (; iterate.iteration <= 60 && !stop_search; iterate.iteration++) {
       if (block->variations[0].pathl > 0) InstallCarriedLine(block, side);
       if (search_limits.trace_level) {
         PrintDirect("==================================\n");

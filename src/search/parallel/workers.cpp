@@ -97,9 +97,9 @@ int RunWorkerThread(int thread) {
   AcquireSpinLock(split_lock);
   ready_threads += 1;
   ReleaseSpinLock(split_lock);
-  // A later search counts its ready threads afresh, leaving out ids told to end: such a thread,
-  // slow to get here, would wait for ever unless its end marker also ends the wait.
-  while (ready_threads.load() < limit && work_slots[thread].load() != kQuitMarker && !workers_quit.load()) CpuRelax();
+  // A later search counts its ready threads afresh, to its own limit: a thread slow to get here
+  // would wait for ever unless its end marker, or work a split gave it, also ends the wait.
+  while (ready_threads.load() < limit && !work_slots[thread].load() && !workers_quit.load()) CpuRelax();
   IdleUntilWork(thread, nullptr);
   worker_alive[thread].store(0, std::memory_order_release);
   return 0;
