@@ -2,6 +2,7 @@
 BUILD      ?= build
 SAN_BUILD  ?= build-asan
 TSAN_BUILD ?= build-tsan
+PORTABLE_BUILD ?= build-portable
 JOBS       ?= $(shell nproc)
 SAN_CONFIGURE = cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=address,undefined
 # Fuzzing (tests/fuzz/): `make fuzz` runs the command-sequence fuzzer for FUZZ_SECONDS with a
@@ -19,8 +20,8 @@ DATA_DIR            ?= ../shared/data
 FUZZ = python3 tests/fuzz/fuzz.py --engine $(SAN_BUILD)/morvik --jobs $(FUZZ_JOBS) --findings $(SAN_BUILD)/fuzz-findings
 FUZZ_TARGETS = bash tests/fuzz/targets/run.sh $(LIBFUZZER_BUILD) $(DATA_DIR)
 
-.PHONY: all build run test bench bench-smp sanitize-test tsan-test fuzz-engine fuzz fuzz-targets-build \
-        fuzz-targets fuzz-ci clean
+.PHONY: all build run test bench bench-smp sanitize-test tsan-test portable-test fuzz-engine fuzz \
+        fuzz-targets-build fuzz-targets fuzz-ci clean
 
 all: build
 
@@ -40,6 +41,7 @@ bench: build
 	./$(BUILD)/bench/perft_bench "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -" 6
 	./$(BUILD)/bench/perft_bench "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" 5
 	./$(BUILD)/bench/pgn_bench ../shared/data/pgn
+	./$(BUILD)/bench/book_build ../shared/data/pgn
 
 # Time to the bench depths at 1, 2, 4 and 8 threads and the speed-ups.
 bench-smp: build
@@ -82,5 +84,12 @@ fuzz-ci: fuzz-engine fuzz-targets-build
 	  sequences=$$?; $(FUZZ_TARGETS) 60 1 $(FUZZ_CI_FEN_RUNS) $(FUZZ_CI_MOVE_RUNS); \
 	  targets=$$?; exit $$((sequences | targets))
 
+# The build for any x86-64 processor that packagers make (the default build is for this
+# machine's processor): its unit tests.
+portable-test:
+	cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVIK_PORTABLE=ON
+	cmake --build $(PORTABLE_BUILD) -j $(JOBS)
+	ctest --test-dir $(PORTABLE_BUILD) --output-on-failure -j $(JOBS) -LE e2e
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(LIBFUZZER_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(PORTABLE_BUILD) $(LIBFUZZER_BUILD)

@@ -5,7 +5,9 @@
 //   plain odometer that writes every move under all of the bounds' combinations;
 // - a 100,000-character operand through EPDCanonicalizeFile;
 // - EPDRepairRecordFile over the positions of the two shared collections (made with
-//   pgn-extract unless a file of them is given), in records per second.
+//   pgn-extract unless a file of them is given), in records per second;
+// - "epddpgn" of a 300-ply game: the game rebuilt from the engine's game history (a move list
+//   built and searched for every slot) and written as PGN.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -19,6 +21,8 @@
 #include "driver/state.h"
 #include "epd/codec.h"
 #include "epd/file_processors.h"
+#include "epd/game.h"
+#include "epd/glue/bridge.h"
 #include "epd/history.h"
 #include "epd/movegen.h"
 #include "epd/position.h"
@@ -26,6 +30,7 @@
 #include "epd/san.h"
 #include "epd/services.h"
 #include "epd/tables.h"
+#include "notation/logfiles.h"
 #include "tools/perft.h"
 
 namespace {
@@ -189,6 +194,55 @@ void RepairCollections(const char* given) {
   if (!given) std::remove(positions.c_str());
 }
 
+// A game of plies half-moves in the engine's game history, the kit choosing its moves by a
+// fixed rule; false when every try ended in mate or stalemate first.
+bool WriteLongGame(int plies) {
+  for (int seed = 1; seed < 100; ++seed) {
+    EPDResetPosition();
+    std::rewind(game_history_stream);
+    int ply = 0;
+    for (; ply < plies; ++ply) {
+      EPDBuildMoveList();
+      if (EPDMoveCount() == 0) break;
+      const EPDMove* move = kit.position.list_start + (ply * 7 + seed) % EPDMoveCount();
+      char san[kSANBufferBytes];
+      EPDSpellSAN(move, san);
+      std::fprintf(game_history_stream, "%9s\n", san);
+      EPDExecuteUpdate(move);
+      EPDForgetHistory();
+    }
+    if (ply == plies) {
+      std::fflush(game_history_stream);
+      game.current_move_number = plies / 2 + 1;
+      game.side_to_move = plies % 2 ? black : white;
+      return true;
+    }
+  }
+  return false;
+}
+
+void GameFromHistory() {
+  constexpr int kPlies = 300, kRuns = 20;
+  game_history_stream = std::tmpfile();
+  current_epd_game = EPDNewGame();
+  if (!game_history_stream || !WriteLongGame(kPlies)) {
+    std::printf("\nno %d-ply game could be written\n", kPlies);
+    return;
+  }
+  size_t length = 0;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < kRuns; ++i) {
+    char* text = RebuildGameFromHistory();
+    length = text ? std::strlen(text) : 0;
+    EPDFreeIfSet(text);
+  }
+  const double seconds = SecondsSince(start) / kRuns;
+  std::printf("\nepddpgn of a %d-ply game (%zu characters of PGN): %.2f ms, %.1f us per ply\n", kPlies, length,
+              seconds * 1e3, seconds / kPlies * 1e6);
+  std::fclose(game_history_stream);
+  game_history_stream = nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,5 +259,6 @@ int main(int argc, char** argv) {
   SanMiss();
   LongOperand();
   RepairCollections(positions);
+  GameFromHistory();
   return 0;
 }

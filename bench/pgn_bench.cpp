@@ -6,16 +6,15 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
+#include "shared_collections.h"
 #include "board/board.h"
-#include "driver/input.h"
+#include "driver/game_record.h"
 #include "driver/state.h"
 #include "notation/emit.h"
-#include "tools/pgn_reader.h"
+#include "notation/pgn_reader.h"
 
 namespace {
 
@@ -35,6 +34,7 @@ PassFigures ReadCollection(const std::string& path, bool play_moves) {
   SearchBlock* root = RootBlock();
   bool moves_seen = true;
   const auto start = std::chrono::steady_clock::now();
+  InstallPgnTagHooks();
   ReadPgnItem(nullptr, PgnReadPlain);
   for (int kind; (kind = ReadPgnItem(file, PgnReadPlain)) != PgnEndOfFile;) {
     ++figures.items;
@@ -51,7 +51,7 @@ PassFigures ReadCollection(const std::string& path, bool play_moves) {
       moves_seen = true;
       continue;
     }
-    const int move = PgnTokenToMove(root, input.command_line, 0, game.side_to_move);
+    const int move = PgnTokenToMove(root, pgn_item_text, 0, game.side_to_move);
     if (move <= 0) continue;
     ApplyGameMove(root, static_cast<MoveWord>(move), game.side_to_move);
     game.side_to_move ^= 1;
@@ -72,16 +72,7 @@ int main(int argc, char** argv) {
   }
   const double target_mb = argc == 3 ? std::atof(argv[2]) : 50;
   std::string collections;
-  for (const char* name : {"capablanca.pgn", "london1851.pgn"}) {
-    std::ifstream file(std::string(argv[1]) + "/" + name, std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "no %s in %s\n", name, argv[1]);
-      return 2;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    collections += text.str();
-  }
+  if (!ReadSharedCollections(argv[1], &collections)) return 2;
   char path[] = "/tmp/morvik_pgn_bench_XXXXXX";
   const int descriptor = mkstemp(path);
   FILE* out = fdopen(descriptor, "wb");

@@ -1,12 +1,17 @@
 // Time to a fixed depth on the benchmark positions at 1, 2, 4 and 8 threads (or the counts
 // given as arguments) and the speed-up of each count over one thread.
-//   smp_bench [-d <plies taken off each depth>] [-m <smpmin percent>] [-g <group size>]
-//             [-h <table megabytes>] [threads ...]
-#include <cinttypes>
+//   smp_bench [--engines <E>] [-d <plies taken off each depth>] [-m <smpmin percent>]
+//             [-g <group size>] [-h <table megabytes>] [threads ...]
+// --engines E: a shared machine, as when games are played side by side: at each thread count
+// E engines (processes of their own) search the positions at once, and the row gives the
+// mean over them (and the slowest total); the counts are 1, 4 and 8 unless given.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench_position.h"
 #include "board/board.h"
@@ -64,20 +69,90 @@ Run SearchAll(int threads, int depth_cut) {
   return run;
 }
 
+// Each engine's run in a process of its own; all start together once every one exists.
+std::vector<Run> SearchAllAtOnce(int engines, int threads, int depth_cut) {
+  int go[2], results[2];
+  if (pipe(go) != 0 || pipe(results) != 0) {
+    std::perror("pipe");
+    std::exit(1);
+  }
+  std::fflush(stdout);  // nothing buffered is written again by a child
+  std::vector<pid_t> children;
+  for (int e = 0; e < engines; e++) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+      std::perror("fork");
+      std::exit(1);
+    }
+    if (pid == 0) {
+      close(go[1]);
+      close(results[0]);
+      char byte;
+      while (read(go[0], &byte, 1) > 0) {
+      }
+      const Run run = SearchAll(threads, depth_cut);
+      EndAllWorkers();
+      const ssize_t written = write(results[1], &run, sizeof run);  // under PIPE_BUF: one piece
+      _exit(written == static_cast<ssize_t>(sizeof run) ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  close(go[0]);
+  close(results[1]);
+  close(go[1]);  // the start signal: every child's read ends
+  std::vector<Run> runs;
+  Run run;
+  while (static_cast<int>(runs.size()) < engines && read(results[0], &run, sizeof run) == sizeof run)
+    runs.push_back(run);
+  close(results[0]);
+  for (pid_t pid : children) waitpid(pid, nullptr, 0);
+  if (static_cast<int>(runs.size()) != engines) {
+    std::fprintf(stderr, "an engine did not report\n");
+    std::exit(1);
+  }
+  return runs;
+}
+
+// One row: the mean of the runs at a thread count; single is the mean total at the first count.
+void PrintRow(int threads, const std::vector<Run>& runs, bool show_slowest, double* single) {
+  const double n = static_cast<double>(runs.size());
+  double total = 0, nodes = 0, splits = 0, slowest = 0;
+  for (const Run& run : runs) {
+    total += run.total / 100.0 / n;
+    nodes += run.nodes / n;
+    splits += run.splits / n;
+    if (run.total / 100.0 > slowest) slowest = run.total / 100.0;
+  }
+  if (*single == 0) *single = total > 0 ? total : 0.01;
+  std::printf("%7d", threads);
+  for (int i = 0; i < kPositionCount; i++) {
+    double seconds = 0;
+    for (const Run& run : runs) seconds += run.centiseconds[i] / 100.0 / n;
+    std::printf(" %6.2f", seconds);
+  }
+  std::printf(" %7.2f", total);
+  if (show_slowest) std::printf(" %7.2f", slowest);
+  std::printf(" %8.2fx %11.0f %11.0f %9.0f\n", *single / (total > 0 ? total : 0.01), nodes,
+              total > 0 ? nodes / total : 0.0, splits);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int depth_cut = 0;
   int table_megabytes = 0;
+  int engines = 0;
   std::vector<int> counts;
   for (int i = 1; i < argc; i++) {
     if (std::strcmp(argv[i], "-d") == 0 && i + 1 < argc) depth_cut = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "-m") == 0 && i + 1 < argc) smpmin_percent = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "-h") == 0 && i + 1 < argc) table_megabytes = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "-g") == 0 && i + 1 < argc) smpgroup_limit = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--engines") == 0 && i + 1 < argc) engines = std::atoi(argv[++i]);
     else counts.push_back(std::atoi(argv[i]));
   }
-  if (counts.empty()) counts = {1, 2, 4, 8};
+  if (counts.empty()) counts = engines > 0 ? std::vector<int>{1, 4, 8} : std::vector<int>{1, 2, 4, 8};
 
   InitializeBoardTables();
   ResetPersonality();
@@ -88,21 +163,19 @@ int main(int argc, char** argv) {
   time_control.fixed_move_time = 90000;  // the depth alone ends each search
   smpnice_enabled = 0;                   // workers stay between the positions
 
+  DetectNumaNodes();  // its report once, before the table
+  if (engines > 0) std::printf("%d engines at once; means over them\n", engines);
   std::printf("threads");
   for (int i = 0; i < kPositionCount; i++) std::printf("   pos%d", i + 1);
-  std::printf("   total  speed-up       nodes     nodes/s    splits\n");
-  uint32_t single = 0;
+  std::printf("   total");
+  if (engines > 0) std::printf(" slowest");
+  std::printf("  speed-up       nodes     nodes/s    splits\n");
+  double single = 0;
   for (int threads : counts) {
-    const Run run = SearchAll(threads, depth_cut);
-    if (single == 0) single = run.total ? run.total : 1;
-    std::printf("%7d", threads);
-    for (int i = 0; i < kPositionCount; i++) std::printf(" %6.2f", run.centiseconds[i] / 100.0);
-    const double seconds = run.total / 100.0;
-    std::printf(" %7.2f %8.2fx %11" PRIu64 " %11.0f %9" PRIu64 "\n", seconds,
-                static_cast<double>(single) / (run.total ? run.total : 1), run.nodes,
-                seconds > 0 ? static_cast<double>(run.nodes) / seconds : 0.0, run.splits);
-    std::fflush(stdout);
+    const std::vector<Run> runs =
+        engines > 0 ? SearchAllAtOnce(engines, threads, depth_cut) : std::vector<Run>{SearchAll(threads, depth_cut)};
+    PrintRow(threads, runs, engines > 0, &single);
   }
-  EndAllWorkers();
+  if (engines == 0) EndAllWorkers();
   return 0;
 }

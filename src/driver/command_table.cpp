@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "driver/analysis.h"
+#include "driver/annotate_command.h"
+#include "driver/book_commands.h"
 #include "driver/draws.h"
 #include "driver/game_file_commands.h"
 #include "driver/game_reset.h"
@@ -18,9 +20,9 @@ const CommandRow command_table[] = {
     {"adaptive", MatchPrefix, RunAdaptiveTableCommand, nullptr},
     {"alarm", MatchPrefix, RunAlarmCommand, nullptr},
     {"analyze", MatchPrefix, RunAnalyzeCommand, nullptr},
-    {"annotate", MatchPrefix, nullptr, nullptr},
-    {"annotateh", MatchPrefix, nullptr, nullptr},
-    {"annotatet", MatchPrefix, nullptr, nullptr},
+    {"annotate", MatchPrefix, RunAnnotateCommand, nullptr},
+    {"annotateh", MatchPrefix, RunAnnotatehCommand, nullptr},
+    {"annotatet", MatchPrefix, RunAnnotatetCommand, nullptr},
     {"ansi", MatchPrefix, RunAnsiTableCommand, nullptr},
     {"batch", MatchPrefix, RunBatchCommand, nullptr},
     {"beep", MatchPrefix, RunXboardOnlyCommand, nullptr},
@@ -29,9 +31,9 @@ const CommandRow command_table[] = {
     {"white", MatchFullWord, RunWhiteCommand, nullptr},
     {"black", MatchFullWord, RunBlackCommand, nullptr},
     {"bogus", MatchPrefix, RunXboardOnlyCommand, nullptr},
-    {"bookw", MatchFullWord, nullptr, nullptr},
-    {"book", MatchFullWord, nullptr, nullptr},
-    {"create", MatchSecondWord, nullptr, nullptr},
+    {"bookw", MatchFullWord, RunBookwTableCommand, nullptr},
+    {"book", MatchFullWord, RunBookTableCommand, nullptr},
+    {"create", MatchSecondWord, RunCreateTableCommand, nullptr},
     {"channel", MatchPrefix, nullptr, nullptr},
     {"cache", MatchPrefix, RunCacheTableCommand, nullptr},
     {"clock", MatchPrefix, RunClockTableCommand, nullptr},
@@ -66,7 +68,7 @@ const CommandRow command_table[] = {
     {"input", MatchPrefix, RunInputCommand, nullptr},
     {"info", MatchPrefix, RunInfoCommand, nullptr},
     {"kibitz", MatchPrefix, nullptr, nullptr},
-    {"learn", MatchPrefix, nullptr, nullptr},
+    {"learn", MatchPrefix, RunLearnTableCommand, nullptr},
     {"level", MatchPrefix, RunLevelTableCommand, nullptr},
     {"linelength", MatchPrefix, RunLinelengthTableCommand, nullptr},
     {"list", MatchPrefix, nullptr, nullptr},
@@ -79,7 +81,7 @@ const CommandRow command_table[] = {
     {"smpnice", MatchPrefix, RunSmpniceTableCommand, nullptr},
     {"smproot", MatchPrefix, RunSmprootTableCommand, nullptr},
     {"mn", MatchPrefix, RunMnTableCommand, nullptr},
-    {"mode", MatchPrefix, nullptr, nullptr},
+    {"mode", MatchPrefix, RunModeTableCommand, nullptr},
     {"name", MatchPrefix, nullptr, nullptr},
     {"new", MatchPrefix, RunNewCommand, nullptr},
     {"noise", MatchPrefix, RunNoiseTableCommand, nullptr},
@@ -117,7 +119,7 @@ const CommandRow command_table[] = {
     {"setboard", MatchBareFen, RunBareFenLine, nullptr},
     {"score", MatchPrefix, RunScoreTableCommand, nullptr},
     {"sd", MatchPrefix, RunSdTableCommand, nullptr},
-    {"show", MatchPrefix, nullptr, nullptr},
+    {"show", MatchPrefix, RunShowTableCommand, nullptr},
     {"skill", MatchPrefix, RunSkillTableCommand, nullptr},
     {"sn", MatchPrefix, RunSnTableCommand, nullptr},
     {"speech", MatchPrefix, RunSpeechCommand, nullptr},

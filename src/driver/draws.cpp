@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/book_commands.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/main_loop.h"
@@ -74,6 +75,7 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
 
   if (decision == DecideResign) {
     resign_draw.resign_streak = 0;
+    LearnFromResult(game.engine_plays_white ? -kResultLearnScore : kResultLearnScore);
     if (driver.xboard_mode) EmitText(MessageAlways, "tellics resign\n");
     RingAlarm();
     SpeakText("Resign");
@@ -181,8 +183,9 @@ CommandResult RunResultCommand(SearchBlock*) {
   input.word_count = SplitLine(input.command_line, input.words, " \t;=");
   if (input.word_count < 2) return CommandDone;
   const char* result = input.words[1];
-  // The book that would learn from the result is not part of this build.
-  if (std::strcmp(result, "1-0") == 0 || std::strcmp(result, "0-1") == 0 || std::strcmp(result, "1/2-1/2") == 0)
-    SetResult(result);
+  const bool white_won = std::strcmp(result, "1-0") == 0, black_won = std::strcmp(result, "0-1") == 0;
+  if (!white_won && !black_won && std::strcmp(result, "1/2-1/2") != 0) return CommandDone;
+  SetResult(result);
+  LearnFromResult(white_won ? kResultLearnScore : black_won ? -kResultLearnScore : 0);
   return CommandDone;
 }

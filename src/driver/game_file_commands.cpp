@@ -29,23 +29,6 @@ constexpr char kBellCharacter = 7;
 constexpr const char* kLogUsage = "usage:  log on|off|n [filename]\n";
 constexpr const char* kTestUsage = "usage:  test <filename> [exitcnt]\n";
 
-// Splits the line again so that a file name keeps its slashes; -1 (reported) when a word is
-// longer than a word buffer holds, since a cut file name would name another file.
-int SplitForFileName(const char* delimiters = " \t=") {
-  const char* c = input.command_line;
-  while (*c) {
-    c += std::strspn(c, delimiters);
-    const size_t length = std::strcspn(c, delimiters);
-    if (length > kWordRoom - 1) {
-      PrintDirect("ERROR.  a file name holds at most %d characters\n", kWordRoom - 1);
-      return -1;
-    }
-    c += length;
-  }
-  input.word_count = SplitLine(input.command_line, input.words, delimiters);
-  return input.word_count;
-}
-
 const char* WordOrNull(int index) { return input.word_count > index ? input.words[index] : nullptr; }
 
 bool WordIs(int index, const char* word) { return input.word_count > index && std::strcmp(input.words[index], word) == 0; }

@@ -6,16 +6,17 @@
 
 #include "board/board.h"
 #include "driver/game_reset.h"
-#include "driver/game_tags.h"
 #include "driver/input.h"
+#include "driver/interpreter.h"
 #include "driver/state.h"
 #include "notation/emit.h"
+#include "notation/game_tags.h"
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
+#include "notation/pgn_reader.h"
 #include "platform/line_stream.h"
 #include "search/iterate.h"
 #include "search/records.h"
-#include "tools/pgn_reader.h"
 
 namespace {
 
@@ -70,7 +71,20 @@ std::string StartFenText() {
   return fen + " 0 1";
 }
 
+// A FEN tag sets the game's position as "setboard" does.
+void SetBoardFromFenTag(const char* value) {
+  std::snprintf(input.command_line, sizeof input.command_line, "setboard %s", value);
+  ExecuteCommand(RootBlock());
+}
+
+void KeepResultTag(const char* value) { std::snprintf(game.game_result, sizeof game.game_result, "%s", value); }
+
 }  // namespace
+
+void InstallPgnTagHooks() {
+  pgn_tag_hooks.fen = SetBoardFromFenTag;
+  pgn_tag_hooks.result = KeepResultTag;
+}
 
 void ReadGameRecord(SearchBlock* block, const char* file_name, bool append) {
   game.ponder_move = 0;
@@ -116,15 +130,15 @@ void ReadGameRecord(SearchBlock* block, const char* file_name, bool append) {
       std::memcpy(game.game_result, result_read, sizeof result_read);
       break;
     }
-    if (IsResultToken(input.command_line)) break;
-    const int move = PgnTokenToMove(block, input.command_line, 0, game.side_to_move);
+    if (IsResultToken(pgn_item_text)) break;
+    const int move = PgnTokenToMove(block, pgn_item_text, 0, game.side_to_move);
     if (move == kPgnExitToken) break;
     if (move == 0) {
       if (!from_file) {
         PrintDirect("illegal move.\n");
         continue;
       }
-      PrintDirect("\nillegal move %s in line %d, the game is read up to it.\n", input.command_line, pgn_line_number);
+      PrintDirect("\nillegal move %s in line %d, the game is read up to it.\n", pgn_item_text, pgn_line_number);
       break;
     }
     if (!moves_read) {

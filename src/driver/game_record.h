@@ -5,6 +5,10 @@
 
 struct SearchBlock;
 
+// The game's part in reading PGN: a FEN tag runs "setboard" on the root block, a Result tag
+// becomes the game's result. Start-up installs them.
+void InstallPgnTagHooks();
+
 // "read"/"reada": plays one PGN game into the game (append keeps the current position, else
 // the game starts again from its start position). file_name nullptr reads the input lines
 // until "exit". Reading stops at a result, at a tag line after moves, and, from a file, at a

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "driver/command_table.h"
-#include "epd/glue.h"
+#include "epd/glue/command_layer.h"
 #include "notation/emit.h"
 
 int SplitLine(const char* text, char (*words)[kWordRoom], const char* delimiters) {
@@ -36,6 +36,21 @@ int MatchCommandWord(const char* full, const char* typed) {
   return std::strncmp(full, typed, length) == 0 ? 1 : 0;
 }
 
+int SplitForFileName(const char* delimiters) {
+  const char* c = input.command_line;
+  while (*c) {
+    c += std::strspn(c, delimiters);
+    const size_t length = std::strcspn(c, delimiters);
+    if (length > kWordRoom - 1) {
+      PrintDirect("ERROR.  a file name holds at most %d characters\n", kWordRoom - 1);
+      return -1;
+    }
+    c += length;
+  }
+  input.word_count = SplitLine(input.command_line, input.words, delimiters);
+  return input.word_count;
+}
+
 CommandResult ExecuteCommand(SearchBlock* block) {
   char* line = input.command_line;
   int slashes = 0;
@@ -46,7 +61,11 @@ CommandResult ExecuteCommand(SearchBlock* block) {
 
   if (driver.startup_done && MatchGlueCommand(line)) {
     if (SearchIsBusy()) return CommandNotNow;
+    const int kept_input_state = driver.search_input_state;
+    driver.search_input_state = InputNone;
     DispatchGlueCommand(line);
+    if (driver.search_input_state == InputLineWaiting) return RunLineLeftBySearch(block);
+    driver.search_input_state = kept_input_state;
     return CommandDone;
   }
 

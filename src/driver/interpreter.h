@@ -9,6 +9,10 @@ struct SearchBlock;
 // kWordRoom - 1 characters; the text is taken up to kSplitRoom - 1 characters). Longer input
 // is cut. Returns the number of words.
 int SplitLine(const char* text, char (*words)[kWordRoom], const char* delimiters);
+// Splits input.command_line again with delimiters, so that a file name keeps its slashes;
+// -1 (reported) when a word is longer than a word buffer holds, since a cut file name would
+// name another file. Returns the word count.
+int SplitForFileName(const char* delimiters = " \t=");
 // 1 when typed equals full or is a prefix of it; an empty typed word matches nothing.
 int MatchCommandWord(const char* full, const char* typed);
 // Runs the line in input.command_line; may call itself through handlers.

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "book/book.h"
+#include "driver/book_commands.h"
 #include "driver/draws.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
@@ -369,6 +370,7 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
     else
       PublishSearchInfo(4, side, 0, 0, 0, 0, 0, last_pv_text);
   }
+  LearnAfterEngineMove(move_value);
   if (tournament_mode) {
     std::snprintf(input.command_line, sizeof input.command_line, "clock");
     ExecuteCommand(root);

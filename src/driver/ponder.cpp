@@ -97,7 +97,7 @@ void PrepareReplies(SearchBlock* root, Color side) {
 bool SameMove(MoveWord a, MoveWord b) { return (a & 0x1FFFFF) == (b & 0x1FFFFF); }
 
 void StopForWaitingLine() {
-  stop_search = 1;
+  StopSearchForInput();
   driver.search_input_state = InputLineWaiting;
 }
 
@@ -123,7 +123,7 @@ int HandlePossibleOpponentMove(SearchBlock* root) {
     return 1;
   }
   if (std::strcmp(input.words[0], "SP") == 0) {
-    stop_search = 1;
+    StopSearchForInput();
     return 1;
   }
   if (driver.xboard_mode && !LooksLikeMove(input.words[0]))
@@ -178,7 +178,7 @@ int HandleOneLine(SearchBlock* root, int ply) {
   if (std::strcmp(input.words[0], "?") == 0) {
     if (driver.searching_own_move) {
       time_stop_count = 1;
-      stop_search = 1;
+      StopSearchForInput();
     }
     return 0;
   }
@@ -275,7 +275,7 @@ PonderResult ThinkOnOpponentTime(Color side) {
 void HandleInputDuringSearch(int ply) {
   SearchBlock* root = RootBlock();
   if (driver.searching_for_ponder_move) {
-    if (InputWaiting()) stop_search = 1;
+    if (InputWaiting()) StopSearchForInput();
   } else if (driver.search_input_state != InputLineWaiting) {
     // A line that waits for the search to end is not overwritten by the next one (nor by the
     // end of input) while the threads are still leaving the tree.

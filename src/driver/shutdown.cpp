@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "book/book_files.h"
+#include "driver/book_commands.h"
 #include "driver/command_table.h"
 #include "driver/state.h"
 #include "notation/emit.h"
@@ -25,5 +27,7 @@ CommandResult RunEndCommand(SearchBlock*) {
   if (search_running.load()) return CommandStopSearch;
   // The value of the engine's last move is kept from White's point of view.
   if (!game.engine_plays_white) game.engine_move_value = -game.engine_move_value;
+  LearnAtGameEnd(game.engine_move_value);
+  CloseMainAndStartBook();
   ExitProgram(0);
 }

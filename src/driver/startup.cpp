@@ -5,13 +5,18 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "book/book.h"
+#include "book/book_files.h"
+#include "book/learn.h"
+#include "driver/book_commands.h"
 #include "driver/draws.h"
+#include "driver/game_record.h"
 #include "driver/input.h"
 #include "driver/xboard.h"
 #include "driver/interpreter.h"
 #include "driver/paths.h"
 #include "driver/state.h"
-#include "epd/glue.h"
+#include "epd/glue/command_layer.h"
 #include "eval/evaluate.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
@@ -29,25 +34,31 @@ int CpuCountForBanner() { return ProcessorCountForGreeting(); }
 
 // The settings a new game puts back: per-opponent changes last for one game.
 struct SavedGameSettings {
+  int width_limit;
   int kibitz_level;
   int tell_channel;
   int resign_threshold;
   int resign_repeat;
   int draw_offer_repeat;
+  int learn_switches;
   int draw_acceptance_enabled;
 };
 SavedGameSettings saved_settings{};
 
 void SaveGameSettings() {
-  saved_settings = {kibitz_level,
+  saved_settings = {width_limit,
+                    kibitz_level,
                     tell_channel,
                     resign_draw.resign_threshold,
                     resign_draw.resign_repeat,
                     resign_draw.draw_offer_repeat,
+                    learn_switches,
                     resign_draw.draw_acceptance_enabled};
 }
 
 void RestoreGameSettings() {
+  width_limit = saved_settings.width_limit;
+  learn_switches = saved_settings.learn_switches;
   kibitz_level = saved_settings.kibitz_level;
   tell_channel = saved_settings.tell_channel;
   resign_draw.resign_threshold = saved_settings.resign_threshold;
@@ -115,6 +126,7 @@ void PrepareEngine() {
   SetUpEPDGlue();
   root->move_list_end[0] = 0;
   root->move_list_end[1] = 0;
+  OpenBookFiles(paths.book_dir);
   OpenLogPair();
   AllocateHashTables();
   EmptyHashTables();
@@ -128,12 +140,14 @@ void ResetForNewGame(int save_only) {
     return;
   }
   SearchBlock* root = RootBlock();
+  LearnAtGameEnd(game.engine_plays_white ? game.engine_move_value : -game.engine_move_value);
   if (driver.ics_mode) PrintDirect("*whisper Hello from Morvik v%s !\n", kVersionText);
   if (driver.xboard_mode) PrintDirect("tellicsnoalias set 1 Morvik v%s (%d cpus)\n", kVersionText, CpuCountForBanner());
   game.game_ended = 0;
   game.draw_claims_made = 0;
   std::snprintf(game.game_result, sizeof game.game_result, "*");
   game.engine_moves_since_book = 0;
+  book_history.count = 0;
   game.ponder_move = 0;
   game.engine_move_value = 0;
   prior_pv.pathl = 0;
@@ -144,6 +158,7 @@ void ResetForNewGame(int save_only) {
   driver.force_mode = 0;
   trojan_threat = 0;
   game.opponent_is_computer = 0;
+  start_book = default_start_book;
   side_draw_value[black] = side_draw_value[white] = 0;
   game.side_to_move = white;
   game.current_move_number = 1;
@@ -164,6 +179,7 @@ void ResetForNewGame(int save_only) {
 }
 
 SearchBlock* RunStartup(int argument_count, char** arguments) {
+  InstallPgnTagHooks();
   ReadEnvironmentPath("MORVIK_BOOK_PATH", paths.book_dir);
   ReadEnvironmentPath("MORVIK_LOG_PATH", log_dir);
   ReadEnvironmentPath("MORVIK_TB_PATH", paths.tb_dir);

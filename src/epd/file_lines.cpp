@@ -23,14 +23,17 @@ void EPDStopLineReader(EPDLineReader* reader) {
   reader->room = 0;
 }
 
+bool EPDIsOpenFileNamed(FILE* file, const char* name) {
+  struct stat open_stat, named_stat;
+  return fstat(fileno(file), &open_stat) == 0 && stat(name, &named_stat) == 0 &&
+         open_stat.st_dev == named_stat.st_dev && open_stat.st_ino == named_stat.st_ino;
+}
+
 bool EPDOpenFilePair(const char* input_name, const char* output_name, FILE** input, FILE** output) {
   *input = std::fopen(input_name, "r");
   *output = nullptr;
   if (!*input) return false;
-  struct stat in_stat, out_stat;
-  const bool same = fstat(fileno(*input), &in_stat) == 0 && stat(output_name, &out_stat) == 0 &&
-                    in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino;
-  if (!same) *output = std::fopen(output_name, "w");
+  if (!EPDIsOpenFileNamed(*input, output_name)) *output = std::fopen(output_name, "w");
   if (!*output) {
     std::fclose(*input);
     *input = nullptr;

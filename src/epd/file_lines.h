@@ -15,6 +15,8 @@ const char* EPDReadLine(EPDLineReader* reader);
 // Releases the line buffer; the file stays open.
 void EPDStopLineReader(EPDLineReader* reader);
 
+// True when name is the open file itself, also through another name or a link.
+bool EPDIsOpenFileNamed(FILE* file, const char* name);
 // Opens the input ("r") and then the output ("w"). Fails, with both closed, when the input
 // does not open, when the output names the same file as the input (which stays untouched),
 // or when the output does not open.

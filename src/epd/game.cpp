@@ -44,6 +44,19 @@ void AppendEscaped(EPDGrowingText* text, const char* value) {
   }
 }
 
+// One tag line: [Name "value"].
+void AppendTagPair(EPDGrowingText* text, const char* name, const char* value) {
+  EPDAppendChar(text, '[');
+  EPDAppendString(text, name);
+  EPDAppendString(text, " \"");
+  AppendEscaped(text, value);
+  EPDAppendString(text, "\"]\n");
+}
+
+constexpr const char* kSetUpTagName = "SetUp";
+constexpr const char* kSetUpTagValue = "1";
+constexpr const char* kFenTagName = "FEN";
+
 }  // namespace
 
 EPDGameList epd_game_list = {nullptr, nullptr};
@@ -156,18 +169,28 @@ char* EPDFormatMovetext(const EPDGame* game) {
 
 char* EPDFormatTagSection(const EPDGame* game) {
   EPDGrowingText text = EPDStartText(256);
-  for (int tag = 0; tag < kTagCount; ++tag) {
-    EPDAppendChar(&text, '[');
-    EPDAppendString(&text, kit_tag_names[tag]);
-    EPDAppendString(&text, " \"");
-    AppendEscaped(&text, game->tags[tag]);
-    EPDAppendString(&text, "\"]\n");
-  }
+  for (int tag = 0; tag < kTagCount; ++tag) AppendTagPair(&text, kit_tag_names[tag], game->tags[tag]);
   return EPDFinishText(&text);
 }
 
-char* EPDFormatGame(const EPDGame* game) {
+char* EPDFormatTagPair(const EPDGame* game, int tag) {
+  EPDGrowingText text = EPDStartText(32);
+  AppendTagPair(&text, kit_tag_names[tag], game->tags[tag]);
+  return EPDFinishText(&text);
+}
+
+char* EPDFormatGame(const EPDGame* game) { return EPDFormatGameFrom(game, nullptr); }
+
+char* EPDFormatGameFrom(const EPDGame* game, const char* setup_fen) {
   char* text = EPDFormatTagSection(game);
+  if (setup_fen) {
+    EPDGrowingText setup = EPDStartText(32);
+    AppendTagPair(&setup, kSetUpTagName, kSetUpTagValue);
+    AppendTagPair(&setup, kFenTagName, setup_fen);
+    char* lines = EPDFinishText(&setup);
+    text = EPDJoinStrings(text, lines);
+    EPDFreeIfSet(lines);
+  }
   text = EPDJoinStrings(text, "\n");
   char* movetext = EPDFormatMovetext(game);
   text = EPDJoinStrings(text, movetext);

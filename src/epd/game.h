@@ -50,4 +50,8 @@ void EPDAppendPlayedMove(EPDGame* game, PlayedMove* played);
 int EPDCountPlayedMoves(const EPDGame* game);
 char* EPDFormatMovetext(const EPDGame* game);
 char* EPDFormatTagSection(const EPDGame* game);
+// The tag line of one roster tag, its value escaped as in the tag section.
+char* EPDFormatTagPair(const EPDGame* game, int tag);
 char* EPDFormatGame(const EPDGame* game);
+// As EPDFormatGame; with setup_fen (a full FEN) the SetUp and FEN tags follow the roster.
+char* EPDFormatGameFrom(const EPDGame* game, const char* setup_fen);

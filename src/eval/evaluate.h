@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "platform/bitscan.h"
 #include "search/records.h"
 
 // Set before each search: 1 when the attack pattern that the "trojan horse threat" weight
@@ -47,13 +48,18 @@ int CanWinPieceEnding(SearchBlock* block, Color side, Color other);
 int CanWinRookPawnEnding(SearchBlock* block, Color side, Color other, Color side_to_move);
 void ScoreLoneKing(SearchBlock* block, Color side);
 
-// Number of squares in a set, branch-free: the evaluation counts at every node, where a
-// per-bit loop or a library call would cost more than the term it serves.
+// Number of squares in a set. The evaluation counts at every node: the processor's own count
+// where the build has it, else a branch-free one, since a per-bit loop or the library call
+// that stands in for the instruction would cost more than the term it serves.
 inline int CountSquares(Bitboard set) {
+#if defined(__POPCNT__)
+  return CountBits(set);
+#else
   set = set - ((set >> 1) & 0x5555555555555555ull);
   set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
   set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
   return static_cast<int>((set * 0x0101010101010101ull) >> 56);
+#endif
 }
 
 // The larger of the file and the rank distance.

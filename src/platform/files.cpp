@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,4 +72,81 @@ int DescriptorHoldsLines(int descriptor) {
   struct stat info;
   if (fstat(descriptor, &info) != 0) return 0;
   return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+}
+
+int64_t OpenFileSize(FILE* stream) {
+  struct stat info;
+  if (std::fflush(stream) != 0 || fstat(fileno(stream), &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+namespace {
+
+constexpr const char* kUniqueEnding = ".XXXXXX";
+
+bool UniquePattern(const char* path, char* name, int room) {
+  return std::snprintf(name, static_cast<size_t>(room), "%s%s", path, kUniqueEnding) < room;
+}
+
+// The directory part of path ("." when it has none).
+std::string DirectoryOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) return ".";
+  if (slash == path) return "/";
+  return std::string(path, static_cast<size_t>(slash - path));
+}
+
+bool LockRange(FILE* stream, short kind, int64_t offset, int64_t length, int command) {
+  struct flock range {};
+  range.l_type = kind;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(offset);
+  range.l_len = static_cast<off_t>(length);
+  int status;
+  do {
+    status = fcntl(fileno(stream), command, &range);
+  } while (status != 0 && errno == EINTR);
+  return status == 0;
+}
+
+}  // namespace
+
+FILE* CreateFileBeside(const char* path, char* name, int room) {
+  if (!UniquePattern(path, name, room)) return nullptr;
+  const int descriptor = mkstemp(name);
+  if (descriptor < 0) return nullptr;
+  const mode_t mask = umask(0);
+  umask(mask);
+  FILE* stream = fchmod(descriptor, 0666 & ~mask) == 0 ? fdopen(descriptor, "wb+") : nullptr;
+  if (!stream) {
+    close(descriptor);
+    unlink(name);
+  }
+  return stream;
+}
+
+bool CreateDirectoryBeside(const char* path, char* name, int room) {
+  return UniquePattern(path, name, room) && mkdtemp(name) != nullptr;
+}
+
+bool CommitFileAs(FILE* stream, const char* temporary_name, const char* path) {
+  if (std::fflush(stream) != 0 || fsync(fileno(stream)) != 0) return false;
+  if (std::rename(temporary_name, path) != 0) return false;
+  // The new name itself reaches the disk with its directory.
+  const int directory = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+  if (directory >= 0) {
+    fsync(directory);
+    close(directory);
+  }
+  return true;
+}
+
+bool RemoveDirectory(const char* name) { return rmdir(name) == 0; }
+
+bool LockFileRange(FILE* stream, int64_t offset, int64_t length) {
+  return LockRange(stream, F_WRLCK, offset, length, F_SETLKW);
+}
+
+void UnlockFileRange(FILE* stream, int64_t offset, int64_t length) {
+  LockRange(stream, F_UNLCK, offset, length, F_SETLK);
 }

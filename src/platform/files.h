@@ -24,3 +24,20 @@ int SameOpenFile(int descriptor, FILE* stream);
 // 1 when lines can be read from the open descriptor: a regular file, a pipe or a character
 // device such as a terminal; 0 for a directory and the like.
 int DescriptorHoldsLines(int descriptor);
+// The size of the open stream's file (its buffered writes flushed first), or -1.
+int64_t OpenFileSize(FILE* stream);
+
+// A new file beside path, named path with a unique ending and opened "wb+" with the
+// permissions an ordinary new file gets; its name goes to name (room bytes). nullptr on failure.
+FILE* CreateFileBeside(const char* path, char* name, int room);
+// A new private directory beside path, named path with a unique ending; false on failure.
+bool CreateDirectoryBeside(const char* path, char* name, int room);
+// Flushes the stream's file to the disk and renames it to path; false on failure.
+bool CommitFileAs(FILE* stream, const char* temporary_name, const char* path);
+// Removes the empty directory name; false on failure.
+bool RemoveDirectory(const char* name);
+
+// Waits for an exclusive lock on length bytes from offset of the stream's file, shared with
+// other processes; false when the lock cannot be had (the call is not retried).
+bool LockFileRange(FILE* stream, int64_t offset, int64_t length);
+void UnlockFileRange(FILE* stream, int64_t offset, int64_t length);

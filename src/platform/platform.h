@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include <sched.h>
+
 // Wall tick in centiseconds since an arbitrary origin (monotonic).
 uint32_t GetCentiseconds();
 // Processor time of the process in milliseconds (1000 ticks a second).
@@ -17,9 +19,33 @@ inline void CpuRelax() {
 #endif
 }
 
+// Lets another runnable thread have this processor; returns at once when none waits for it.
+inline void YieldThread() { sched_yield(); }
+
+// Pause steps in one run of a spin before the spinner yields (about 35 microseconds).
+constexpr int kSpinStepsBeforeYield = 1024;
+
+// Waiting on a word that another thread changes: pause steps while cores are free, and a
+// yield after every bounded run of them, so that a waiter whose partner has been preempted
+// gives its processor back instead of spinning out its time slice.
+struct SpinBackoff {
+  int steps = 0;
+  int yields = 0;  // runs finished so far
+  void Pause() {
+    if (++steps < kSpinStepsBeforeYield) {
+      CpuRelax();
+      return;
+    }
+    steps = 0;
+    yields++;
+    YieldThread();
+  }
+};
+
 inline void AcquireSpinLock(SpinLockWord& word) {
   while (word.exchange(1, std::memory_order_acquire) != 0) {
-    while (word.load(std::memory_order_relaxed) != 0) CpuRelax();
+    SpinBackoff backoff;
+    while (word.load(std::memory_order_relaxed) != 0) backoff.Pause();
   }
 }
 

@@ -24,7 +24,8 @@ struct ThreadStart {
 
 void* RunThread(void* raw) {
   ThreadStart* start = static_cast<ThreadStart*>(raw);
-  while (!start->released.load(std::memory_order_acquire)) CpuRelax();
+  SpinBackoff backoff;
+  while (!start->released.load(std::memory_order_acquire)) backoff.Pause();
   ThreadEntry entry = start->entry;
   int argument = start->argument;
   delete start;

@@ -459,6 +459,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
   side_draw_value[side ^ 1] = -draw_value;
   time_stop_count = 0;
   stop_search = 0;
+  stop_from_input = 0;
   game.book_move_chosen = 0;
   thinking_started_at = move_budget.search_started_at = iterate.search_begun_at = GetCentiseconds();
   iterate.root_side = side;
@@ -485,7 +486,9 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
   }
 
   bool finished = false;
-  if (!book_search_active && ChooseBookMove(block, side, root_list_ready)) {
+  if (!book_search_active &&
+      ChooseBookMove(block, side, root_list_ready,
+                     {game.engine_moves_since_book, driver.searching_for_ponder_move != 0})) {
     game.book_move_chosen = 1;
     iterate.settled_value = 0;
     iterate.iteration_value = 0;

@@ -13,6 +13,7 @@ RootCandidate root_candidates[kRootCandidateRoom];
 int32_t root_candidate_count;
 int32_t side_draw_value[2];
 std::atomic<int32_t> stop_search{0};
+std::atomic<int32_t> stop_from_input{0};
 
 SearchBlock* CreateSearchBlock() {
   void* storage = ::operator new(sizeof(SearchBlock), std::align_val_t{alignof(SearchBlock)}, std::nothrow);

@@ -109,6 +109,13 @@ extern RootCandidate root_candidates[kRootCandidateRoom];
 extern int32_t root_candidate_count;
 extern int32_t side_draw_value[2];
 extern std::atomic<int32_t> stop_search;
+// Set with stop_search when input stopped the search (a line that needs the engine idle, "?",
+// input while a move to ponder on is sought); each search clears it as it starts.
+extern std::atomic<int32_t> stop_from_input;
+inline void StopSearchForInput() {
+  stop_search = 1;
+  stop_from_input = 1;
+}
 
 // Allocates a zeroed, cache-aligned block with no parent; nullptr when memory is short.
 SearchBlock* CreateSearchBlock();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "book/book_files.h"
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "notation/emit.h"
@@ -40,6 +41,7 @@ void RunBenchmark() {
   EmitText(MessageAlways, "Running benchmark. . .\n");
   PrintDirect(".");
 
+  const SetAsideBooks books = SetBooksAside();
   SearchBlock* root = RootBlock();
   uint64_t total_nodes = 0;
   uint32_t total_time = 0;
@@ -69,6 +71,7 @@ void RunBenchmark() {
   EmitText(MessageAlways, "Raw nodes per second: %d\n", static_cast<int>(total_nodes / seconds));
   EmitText(MessageAlways, "Total elapsed time: %.2f\n", total_time / 100.0);
 
+  PutBooksBack(books);
   search_limits.exitcnt_limit = 99;
   verbosity_mask = kept_mask;
   time_control.fixed_move_time = kept_fixed_time;

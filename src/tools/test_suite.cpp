@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "book/book.h"
+#include "book/book_files.h"
 #include "driver/command_table.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
-#include "epd/glue.h"
+#include "epd/glue/command_layer.h"
 #include "notation/display.h"
 #include "notation/emit.h"
 #include "notation/format.h"

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "driver/draws.h"
+#include "driver/game_record.h"
 #include "driver/game_reset.h"
-#include "driver/game_tags.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "notation/emit.h"
+#include "notation/game_tags.h"
 #include "notation/logfiles.h"
 #include "support/captured_stdout.h"
 #include "search/time.h"
@@ -35,6 +36,7 @@ class GameRecord : public testing::Test {
     next_log_number = 0;
     ResetGameForTest();
     game_tags = GameTags{};
+    InstallPgnTagHooks();
     OpenLogPair();
   }
   void TearDown() override {

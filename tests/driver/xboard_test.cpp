@@ -7,12 +7,12 @@
 #include <string>
 
 #include "board/board.h"
-#include "driver/game_tags.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
 #include "driver/xboard.h"
 #include "notation/emit.h"
+#include "notation/game_tags.h"
 #include "notation/movetext.h"
 #include "search/parallel/parallel.h"
 #include "search/records.h"

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -22,6 +23,10 @@ struct EngineRun {
   std::vector<std::pair<std::string, std::string>> environment;  // added to a clean one
   std::string rc_file;  // written as morvik.rc in the run directory when not empty
   bool rc_path = false;  // MORVIK_RC_PATH points to the run directory
+  // Runs there instead of in a fresh temporary directory, which it then leaves in place.
+  std::string directory;
+  std::vector<std::pair<std::string, std::string>> files;  // name and bytes, written before the start
+  std::function<void()> in_child;  // runs in the child just before the binary starts
 };
 
 // The binary the tests run: MORVIK_BINARY from the environment, else the one of this build.
@@ -33,15 +38,22 @@ inline std::string EngineBinary() {
 inline EngineRun EngineWith(std::vector<std::string> arguments = {},
                             std::vector<std::pair<std::string, std::string>> environment = {}, std::string rc_file = "",
                             bool rc_path = false) {
-  return EngineRun{std::move(arguments), std::move(environment), std::move(rc_file), rc_path};
+  EngineRun run;
+  run.arguments = std::move(arguments);
+  run.environment = std::move(environment);
+  run.rc_file = std::move(rc_file);
+  run.rc_path = rc_path;
+  return run;
 }
 
 class EngineProcess {
  public:
   explicit EngineProcess(const EngineRun& run, int timeout_ms = 20000) : timeout_ms_(timeout_ms) {
     char pattern[] = "/tmp/morvik_e2e_XXXXXX";
-    directory_ = mkdtemp(pattern);
+    owns_directory_ = run.directory.empty();
+    directory_ = owns_directory_ ? mkdtemp(pattern) : run.directory;
     if (!run.rc_file.empty()) WriteFile("morvik.rc", run.rc_file);
+    for (const auto& [name, bytes] : run.files) WriteFile(name, bytes);
     const std::string binary = EngineBinary();
     int to_engine[2], from_engine[2];
     if (pipe(to_engine) != 0 || pipe(from_engine) != 0) std::abort();
@@ -66,6 +78,7 @@ class EngineProcess {
       std::vector<char*> argv;
       for (std::string& a : argument_text) argv.push_back(a.data());
       argv.push_back(nullptr);
+      if (run.in_child) run.in_child();
       execve(binary.c_str(), argv.data(), env.data());
       _exit(127);
     }
@@ -84,7 +97,7 @@ class EngineProcess {
     }
     if (output_ >= 0) close(output_);
     std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+    if (owns_directory_) std::filesystem::remove_all(directory_, ignored);
   }
 
   void Send(const std::string& line) {
@@ -171,6 +184,7 @@ class EngineProcess {
 
   int timeout_ms_;
   std::string directory_;
+  bool owns_directory_ = true;
   pid_t pid_ = -1;
   int input_ = -1;
   int output_ = -1;

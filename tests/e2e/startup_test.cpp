@@ -8,7 +8,10 @@
 
 namespace {
 
-const std::string kToolkitLine = "EPD toolkit revision date: 1996.04.21\n";
+// What the initialisation says: the toolkit's date, then the book files it finds missing.
+const std::string kToolkitLine =
+    "EPD toolkit revision date: 1996.04.21\n"
+    "unable to open book file [./book.bin].\nbook is disabled\nunable to open book file [./books.bin].\n";
 const std::string kBannerAndPrompt = "\nMorvik v22.8 QX (1 cpus)\n\nWhite(1): ";
 // In xboard mode the banner and prompts are not shown; the main loop's first pass ends the
 // feature negotiation.
@@ -73,9 +76,10 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
 }
 
 TEST(Startup, GlueWordsAnswerOnlyAfterTheSecondArgumentPass) {
-  EngineProcess engine(EngineWith({"epdhelp"}, {}, "epdnoop\n", true));
+  EngineProcess engine(EngineWith({"epdhelp"}, {}, "epdnoop\nepdshow\n", true));
   EXPECT_EQ(engine.ReadThrough("White(1): "), kToolkitLine + UnknownArgument("epdhelp") +
-                                                 "This command is not yet implemented.\n" + kBannerAndPrompt);
+                                                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n" +
+                                                 kBannerAndPrompt);
   EXPECT_EQ(engine.Finish(), 0);
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "epd/game.h"
-#include "epd/glue.h"
+#include "epd/glue/command_layer.h"
 #include "support/captured_stdout.h"
 #include "support/epd_kit.h"
 

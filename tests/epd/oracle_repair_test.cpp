@@ -26,14 +26,6 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-std::vector<std::string> OperandTexts(const EPDRecord* record, int opcode) {
-  std::vector<std::string> texts;
-  if (const EPDOperation* operation = EPDFindOperationByCode(record, opcode))
-    for (const EPDOperand* operand = operation->first_operand; operand; operand = operand->next)
-      texts.push_back(operand->text);
-  return texts;
-}
-
 const char* const kVariants[] = {"coordinates", "dashes", "lower", "zero_castling", "paren_promotion",
                                  "colon_capture"};
 

@@ -275,4 +275,24 @@ TEST_F(EvaluateTest, StartPositionScoresTheMoveBonus) {
   EXPECT_EQ(Block()->eval_count, before + 1);
 }
 
+// The square count of the terms, by whichever count the build uses, against known sets.
+TEST(CountSquaresTest, CountsKnownSets) {
+  const struct {
+    Bitboard set;
+    int squares;
+  } cases[] = {
+      {0, 0},
+      {1, 1},
+      {uint64_t{1} << 63, 1},
+      {0x8000000000000001ull, 2},
+      {0xFFull, 8},                   // rank 1
+      {0x0101010101010101ull, 8},     // file a
+      {0x55AA55AA55AA55AAull, 32},    // the light squares
+      {0x00FF00000000FF00ull, 16},    // both pawn ranks
+      {0x7FFFFFFFFFFFFFFFull, 63},
+      {~uint64_t{0}, 64},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CountSquares(c.set), c.squares) << std::hex << c.set;
+}
+
 }  // namespace

@@ -75,7 +75,7 @@ def resolve(rows, typed):
 def glue_words():
     """The EPD glue words the interpreter hands to the toolkit."""
     try:
-        text = _read("src/epd/glue.cpp")
+        text = _read("src/epd/glue/command_layer.cpp")
     except OSError:
         return []
     return sorted(set(re.findall(r'\{\s*"(epd\w+)"', text)))

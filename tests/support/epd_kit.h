@@ -72,6 +72,15 @@ inline EPDMove* ListMove(const std::string& san) {
 
 inline std::string KitText() { return TakeText(EPDPositionText()); }
 
+// The texts of the operands of the record's operation with opcode, in order.
+inline std::vector<std::string> OperandTexts(const EPDRecord* record, int opcode) {
+  std::vector<std::string> texts;
+  if (const EPDOperation* operation = EPDFindOperationByCode(record, opcode))
+    for (const EPDOperand* operand = operation->first_operand; operand; operand = operand->next)
+      texts.push_back(operand->text);
+  return texts;
+}
+
 // Plays the move of the current list spelled san, forgets the history and builds the new list.
 inline bool PlayKit(const std::string& san) {
   EPDMove* move = ListMove(san);

@@ -75,7 +75,6 @@ TEST_F(Probe, StoredBytesGiveTheirScores) {
 }
 
 TEST_F(Probe, SevenLongLossesOfKppkpAreAnsweredWithoutTheFile) {
-  if (!EntryCount("kppkp", 1)) GTEST_SKIP() << "five-man indexers are not built";
   TempDirectory dir;
   test_support::WriteSparseFile(dir / "kppkp.nbb", EntryCount("kppkp", 1));
   test_support::WriteSparseFile(dir / "kppkp.nbw", EntryCount("kppkp", 0));

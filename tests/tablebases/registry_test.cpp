@@ -1,10 +1,13 @@
 // Registration of table files in temporary directories: the name forms, the order of the
 // directories, plain before packed, symmetric tables, chunks, files past 2^32 bytes, and the
-// material tree.
+// material tree; every table side has its indexer and count.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,17 @@ void WritePackedSide(const std::string& name, const char* table, int side) {
 
 const char* RegisteredName(int table, int side, int chunk = 0) {
   return tablebase_directory[table].file_name[side][chunk];
+}
+
+// A death test's child runs the test again in a directory of its own and ends inside the scan,
+// before that directory's destructor: the child removes it as it exits.
+void RemoveAtExit(const std::string& path) {
+  static std::string kept;
+  kept = path;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(kept, ignored);
+  });
 }
 
 class Registry : public testing::Test {
@@ -65,7 +79,6 @@ TEST_F(Registry, EveryNameFormOfAFiveManTableIsFound) {
 
 TEST_F(Registry, SixManTablesTakeFewerNameForms) {
   const int kbnkbn = FindTableByName("kbnkbn"), krnkbn = FindTableByName("krnkbn");
-  if (!EntryCount("kbnkbn", 0) || !EntryCount("krnkbn", 0)) GTEST_SKIP() << "six-man indexers are not built";
   struct Form {
     const char* table;
     int index;
@@ -141,15 +154,12 @@ TEST_F(Registry, ResultIsTheMostMenOfTheTablesFound) {
   EXPECT_EQ(ScanTablebasePaths(nullptr), 0);
   WritePlainSide(dir / "kpkp.nbb", "kpkp", 1);
   EXPECT_EQ(test_support::RegisterTables(dir.Path()), 4);
-  if (EntryCount("kppkp", 1)) {
-    WritePlainSide(dir / "kppkp.nbb", "kppkp", 1);
-    EXPECT_EQ(test_support::RegisterTables(dir.Path()), 5);
-  }
+  WritePlainSide(dir / "kppkp.nbb", "kppkp", 1);
+  EXPECT_EQ(test_support::RegisterTables(dir.Path()), 5);
 }
 
 TEST_F(Registry, ChunkedSideEndsAtTheFirstMissingChunk) {
   const int krnkbn = FindTableByName("krnkbn");
-  if (!EntryCount("krnkbn", 0)) GTEST_SKIP() << "six-man indexers are not built";
   const TablebaseDescriptor& table = tablebase_directory[krnkbn];
   ASSERT_EQ(table.table_flags, WideEntries | ChunkedFiles);
   TempDirectory dir;
@@ -183,7 +193,6 @@ TEST_F(Registry, ChunkedSideEndsAtTheFirstMissingChunk) {
 TEST_F(Registry, PlainFileOfMoreThanFourGigabytes) {
   const int kbnkbn = FindTableByName("kbnkbn");
   const uint64_t entries = EntryCount("kbnkbn", 0);
-  if (!entries) GTEST_SKIP() << "six-man indexers are not built";
   ASSERT_GT(entries, uint64_t{1} << 32);
   TempDirectory dir;
   test_support::WriteSparseFile(dir / "kbnkbn.nbw", entries);
@@ -193,6 +202,30 @@ TEST_F(Registry, PlainFileOfMoreThanFourGigabytes) {
   EXPECT_EQ(FetchTableValue(kbnkbn, 1, entries - 10), 100 + 32640) << "both sides read the one file";
   EXPECT_EQ(FetchTableValue(kbnkbn, 0, entries - 11), 0);
   EXPECT_EQ(FetchTableValue(kbnkbn, 0, entries), kValueNotAvailable);
+}
+
+TEST_F(Registry, EveryTableSideGetsItsIndexerAndCount) {
+  ScanTablebasePaths(nullptr);
+  int most_chunks = 0;
+  for (int k = 1; k <= kTableCount; k++) {
+    const TablebaseDescriptor& table = tablebase_directory[k];
+    SCOPED_TRACE(table.table_name);
+    const TableIndexing* indexing = FindTableIndexing(table.table_name);
+    ASSERT_NE(indexing, nullptr);
+    EXPECT_EQ(table.index_white, indexing->index_white);
+    EXPECT_EQ(table.index_black, indexing->index_black);
+    EXPECT_NE(table.index_white, nullptr);
+    EXPECT_NE(table.index_black, nullptr);
+    for (int side = 0; side < 2; side++) {
+      EXPECT_EQ(table.entry_count[side], indexing->entry_count[side]);
+      EXPECT_GT(table.entry_count[side], 0u) << "side " << side;
+      most_chunks = std::max(most_chunks, ChunkCountOf(table, side));
+    }
+    if (table.table_flags & SymmetricMaterial) {
+      EXPECT_EQ(table.entry_count[0], table.entry_count[1]) << "one file serves both sides";
+    }
+  }
+  EXPECT_EQ(most_chunks, 17) << "of the 18 chunk slots";
 }
 
 TEST_F(Registry, FileThatFailsItsCheckEndsTheProgram) {
@@ -214,7 +247,12 @@ TEST_F(Registry, FileThatFailsItsCheckEndsTheProgram) {
     SCOPED_TRACE(c.what);
     TempDirectory dir;
     test_support::WriteBytes(dir / c.file, c.bytes);
-    EXPECT_EXIT(ScanTablebasePaths(dir.Path().c_str()), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+          RemoveAtExit(dir.Path());
+          ScanTablebasePaths(dir.Path().c_str());
+        },
+        testing::ExitedWithCode(1), "");
   }
 }
 

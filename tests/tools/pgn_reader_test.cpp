@@ -1,5 +1,5 @@
 // The PGN reader on small texts for each rule, and on two real collections against pgn-extract.
-#include "tools/pgn_reader.h"
+#include "notation/pgn_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "board/board.h"
-#include "driver/game_tags.h"
-#include "driver/input.h"
+#include "driver/game_record.h"
 #include "driver/state.h"
 #include "notation/emit.h"
+#include "notation/game_tags.h"
 #include "notation/movetext.h"
 #include "support/captured_stdout.h"
 #include "support/fen_setup.h"
@@ -56,7 +56,7 @@ std::vector<Item> ItemsOf(const std::string& text, std::vector<int> modes, std::
     for (size_t call = 0; call < 400; ++call) {
       const int kind = ReadPgnItem(stream, modes[call < modes.size() ? call : modes.size() - 1]);
       if (kind == PgnEndOfFile) break;
-      items.push_back({kind, input.command_line, pgn_play_weight});
+      items.push_back({kind, pgn_item_text, pgn_play_weight});
     }
   });
   std::fclose(stream);
@@ -69,6 +69,7 @@ class PgnReader : public testing::Test {
   void SetUp() override {
     ResetGameForTest();
     game_tags = GameTags{};
+    InstallPgnTagHooks();
     verbosity_mask = 0xCFF;
   }
 };
@@ -89,7 +90,8 @@ TEST_F(PgnReader, ItemsOfSmallTexts) {
         {0, "/2-1/2", 0}, {0, "--", 0}}},
       {"play weights", "e4 {play 25} e5 d4 {play -7} c4 {play} Nc3 {replay 40}", {0},
        {{0, "e4", 25}, {0, "e5", 0}, {0, "d4", -7}, {0, "c4", 0}, {0, "Nc3", 40}}},
-      {"play sought in the whole rest", "e4 {good} e5 {play 30}", {0}, {{0, "e4", 30}, {0, "e5", 30}}},
+      {"a weight only from the comment right behind", "e4 {good} e5 {play 30} d4 {x}{play 9} c4 {play 5}{y}", {0},
+       {{0, "e4", 0}, {0, "e5", 30}, {0, "d4", 0}, {0, "c4", 5}}},
       {"no weight without a comment right behind", "e4 e5 {play 9}", {0}, {{0, "e4", 0}, {0, "e5", 9}}},
       {"a brace in a word opens a comment", "Nf3{!} e5", {0}, {{0, "e5", 0}}},
       {"its suggestion", "Nf3{!} e5", {1}, {{2, "Nf3", 0}, {0, "e5", 0}}},
@@ -198,7 +200,7 @@ TEST_F(PgnReader, LongLinesAreReadInPieces) {
   EXPECT_EQ(ReadPgnItem(stream, 0), PgnMoveToken);
   EXPECT_EQ(ReadPgnItem(stream, PgnAskLineNumber), 1);
   EXPECT_EQ(ReadPgnItem(stream, 0), PgnMoveToken);
-  EXPECT_STREQ(input.command_line, "d4");
+  EXPECT_STREQ(pgn_item_text, "d4");
   EXPECT_EQ(ReadPgnItem(stream, PgnAskLineNumber), 2);
   std::fclose(stream);
 }
@@ -314,13 +316,13 @@ void CompareCollection(const std::string& program, const char* file_name, int ex
         moves_seen = false;
       }
       std::string name, value;
-      if (SplitTagLine(input.command_line, &name, &value) && FieldOfTag(name)) {
-        EXPECT_EQ(FieldOfTag(name), value) << input.command_line;
+      if (SplitTagLine(pgn_item_text, &name, &value) && FieldOfTag(name)) {
+        EXPECT_EQ(FieldOfTag(name), value) << pgn_item_text;
         ++tags_checked;
       }
       continue;
     }
-    const std::string token = input.command_line;
+    const std::string token = pgn_item_text;
     const int move = PgnTokenToMove(root, token.c_str(), 0, game.side_to_move);
     if (move <= 0) {
       EXPECT_TRUE(token == "-0" || token == "-1" || token == "/2-1/2") << "game " << read.size() << ": " << token;

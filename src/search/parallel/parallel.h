@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/wake.h"
 #include "search/records.h"
 
 // ---- settings ("mt", "smpgroup", "smpmin", "smproot", "smpnice") ----
@@ -24,6 +25,10 @@ extern std::atomic<int32_t> workers_quit;     // nonzero: every waiting worker e
 // Per thread id: the block it works on, nullptr while idle, or kQuitMarker.
 extern std::atomic<SearchBlock*> work_slots[kMaxThreads];
 inline SearchBlock* const kQuitMarker = reinterpret_cast<SearchBlock*>(~uintptr_t{0});
+// Per thread id: what a thread blocked in IdleUntilWork sleeps on. Whoever fills its slot,
+// ends the split point it waits for, or tells it to quit rings it afterwards.
+extern WakeWord slot_wakes[kMaxThreads];
+inline void WakeThread(int thread) { RingWakeWord(slot_wakes[thread]); }
 
 // Statistics of the current search (cleared as each search starts) and of the whole run.
 extern int32_t split_count, split_stop_count, blocks_high_water;

@@ -12,6 +12,7 @@ std::atomic<int32_t> ready_threads{0};
 alignas(64) std::atomic<int32_t> idle_threads{0};
 alignas(64) std::atomic<int32_t> workers_quit{0};
 alignas(64) std::atomic<SearchBlock*> work_slots[kMaxThreads];
+WakeWord slot_wakes[kMaxThreads];
 
 int32_t split_count = 0, split_stop_count = 0, blocks_high_water = 0;
 int32_t block_shortage_count = 0;

@@ -15,6 +15,11 @@ namespace {
 // Spins of a waiting main thread between two readings of the clock; the input and the time
 // are looked at once per centisecond.
 constexpr int kThreadZeroSpinChecks = 256;
+// Pause steps that an idle thread spins on its slot before it sleeps (about 40 microseconds):
+// new work usually comes within them while cores are free.
+constexpr int kIdleSpinSteps = 1024;
+// A sleeping main thread wakes at least this often for the input and the clock.
+constexpr int kThreadZeroSleepMs = 10;
 
 void AddStatistics(SearchBlock* to, const SearchBlock* from) {
   to->node_count += from->node_count;
@@ -44,6 +49,40 @@ SearchBlock* FreeBlockAmong(int first, int last) {
   return nullptr;
 }
 
+// True when a waiting thread has something to do: work in its slot (the quit marker
+// included), the end of the split point it waits for, or, for a worker, the order to end.
+bool WaitIsOver(int thread, SearchBlock* waited) {
+  if (work_slots[thread].load(std::memory_order_acquire)) return true;
+  if (waited) return waited->worker_count.load(std::memory_order_acquire) == 0;
+  return workers_quit.load(std::memory_order_acquire) != 0;
+}
+
+// Spins a while, then sleeps until rung; the main thread keeps the clock and the input in view
+// meanwhile.
+void AwaitWork(int thread, SearchBlock* waited) {
+  const bool checks = thread == 0 && waited;
+  int steps = 0;
+  uint32_t checked_at = GetCentiseconds();
+  for (;;) {
+    const bool sleeps = steps >= kIdleSpinSteps;
+    const uint32_t ticket = sleeps ? TakeWakeTicket(slot_wakes[thread]) : 0;
+    if (WaitIsOver(thread, waited)) return;
+    if (checks && (sleeps || steps % kThreadZeroSpinChecks == 0)) {
+      const uint32_t now = GetCentiseconds();
+      if (now != checked_at) {
+        checked_at = now;
+        RunThreadZeroChecks(waited, waited->split_ply, 1);
+      }
+    }
+    if (sleeps) {
+      SleepUntilRung(slot_wakes[thread], ticket, checks ? kThreadZeroSleepMs : 0);
+    } else {
+      steps++;
+      CpuRelax();
+    }
+  }
+}
+
 }  // namespace
 
 int RunThreadZeroChecks(SearchBlock* block, int ply, int merges_possible) {
@@ -66,26 +105,7 @@ int IdleUntilWork(int thread, SearchBlock* waited) {
     AcquireSpinLock(split_lock);
     idle_threads += 1;
     ReleaseSpinLock(split_lock);
-    int spins = 0;
-    uint32_t checked_at = GetCentiseconds();
-    for (;;) {
-      if (slot.load(std::memory_order_acquire)) break;
-      if (waited) {
-        if (waited->worker_count.load(std::memory_order_acquire) == 0) break;
-        // The main thread keeps the clock and the input in view while its helpers search.
-        if (thread == 0 && ++spins >= kThreadZeroSpinChecks) {
-          spins = 0;
-          const uint32_t now = GetCentiseconds();
-          if (now != checked_at) {
-            checked_at = now;
-            RunThreadZeroChecks(waited, waited->split_ply, 1);
-          }
-        }
-      } else if (workers_quit.load(std::memory_order_acquire)) {
-        break;
-      }
-      CpuRelax();
-    }
+    AwaitWork(thread, waited);
     if (!waited && workers_quit.load() && !slot.load()) {
       AcquireSpinLock(split_lock);
       running_workers -= 1;
@@ -108,13 +128,16 @@ int IdleUntilWork(int thread, SearchBlock* waited) {
                                     work->split_depth, work->split_ply);
     AcquireSpinLock(split_lock);
     SearchBlock* parent = work->parent_block;
+    const int parent_owner = parent->owner_thread;
     AcquireSpinLock(parent->block_lock);
     MergeWorkerBlock(parent, work, v);
     parent->worker_blocks[thread] = nullptr;
-    parent->worker_count.fetch_sub(1, std::memory_order_release);
+    const bool last = parent->worker_count.fetch_sub(1, std::memory_order_release) == 1;
     ReleaseSpinLock(parent->block_lock);
     slot.store(nullptr);
     ReleaseSpinLock(split_lock);
+    // The owner waits for the last one.
+    if (last && parent_owner != thread) WakeThread(parent_owner);
   }
 }
 
@@ -152,9 +175,15 @@ int SplitAtNode(SearchBlock* block) {
     ReleaseSpinLock(split_lock);
     return 0;
   }
+  uint32_t group_ids = 0;
   for (int k = 0; k < limit; k++)
-    if (block->worker_blocks[k]) work_slots[k].store(block->worker_blocks[k], std::memory_order_release);
+    if (block->worker_blocks[k]) {
+      work_slots[k].store(block->worker_blocks[k], std::memory_order_release);
+      group_ids |= 1u << k;
+    }
   ReleaseSpinLock(split_lock);
+  for (int k = 0; k < limit; k++)
+    if (k != owner && (group_ids & (1u << k))) WakeThread(k);
   IdleUntilWork(owner, block);
   return 1;
 }

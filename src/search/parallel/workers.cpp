@@ -57,6 +57,12 @@ void LaunchWorkerThread(ThreadEntry entry, int thread) {
   if (numa_present) SetCurrentThreadAffinity(numa_node_masks[0]);
 }
 
+// Returns when every thread of the search has finished its start-up.
+void AwaitThreadStart(int limit) {
+  SpinBackoff backoff;
+  while (ready_threads.load() < limit) backoff.Pause();
+}
+
 // A worker that ended (or was told to end) is joined before its id starts again.
 void RetireWorker(int thread) {
   JoinPlatformThread(&worker_threads[thread]);
@@ -99,7 +105,8 @@ int RunWorkerThread(int thread) {
   ReleaseSpinLock(split_lock);
   // A later search counts its ready threads afresh, to its own limit: a thread slow to get here
   // would wait for ever unless its end marker, or work a split gave it, also ends the wait.
-  while (ready_threads.load() < limit && !work_slots[thread].load() && !workers_quit.load()) CpuRelax();
+  SpinBackoff backoff;
+  while (ready_threads.load() < limit && !work_slots[thread].load() && !workers_quit.load()) backoff.Pause();
   IdleUntilWork(thread, nullptr);
   worker_alive[thread].store(0, std::memory_order_release);
   return 0;
@@ -131,12 +138,14 @@ void StartMissingWorkers() {
     running_workers += 1;
     ReleaseSpinLock(split_lock);
   }
-  while (ready_threads.load() < limit) CpuRelax();
+  AwaitThreadStart(limit);
 }
 
 void EndAllWorkers() {
   workers_quit = 1;
-  while (running_workers.load() > 0) CpuRelax();
+  for (int id = 1; id < kMaxThreads; id++) WakeThread(id);
+  SpinBackoff backoff;
+  while (running_workers.load() > 0) backoff.Pause();
   for (int id = 1; id < kMaxThreads; id++) RetireWorker(id);
   workers_quit = 0;
   idle_threads = 0;
@@ -149,7 +158,10 @@ void EndWorkersAfterSearch(int ponder_enabled) {
 }
 
 void MarkWorkersToQuit(int first_id) {
-  for (int id = first_id < 1 ? 1 : first_id; id < kMaxThreads; id++) work_slots[id] = kQuitMarker;
+  for (int id = first_id < 1 ? 1 : first_id; id < kMaxThreads; id++) {
+    work_slots[id] = kQuitMarker;
+    WakeThread(id);
+  }
 }
 
 void EndWorkersForNewGame() {

@@ -26,15 +26,27 @@ constexpr int kPgnSuggestionLimit = 64;     // characters of a suggestion kept
 constexpr int kPgnRegionLineLimit = 100;    // lines a comment or variation may span
 constexpr int kPgnExitToken = -1;           // what PgnTokenToMove answers for "exit"
 
-// The weight of a "play" comment behind the move token just returned, else 0.
+// The weight of a "play" comment right behind the move token just returned, else 0.
 extern int pgn_play_weight;
 // Lines read since the last reset (also those read inside a comment).
 extern int pgn_line_number;
+// The text of the item ReadPgnItem returned last.
+extern char pgn_item_text[kPgnLineRoom];
 
-// The next item of file; its text is left in input.command_line. A null file resets the
-// reader (call it before each new file) and returns 0; mode PgnAskLineNumber returns
-// pgn_line_number. Tag values go into game_tags and game.game_result as they are read; a FEN
-// tag runs "setboard" on the root block and returns nothing.
+// What a game file's FEN and Result tags do beyond the reader: each hook gets the tag's value
+// (a Result value as one of "1-0", "0-1", "1/2-1/2", "*"). The driver installs both at start-up;
+// a null hook lets the tag pass without effect.
+using PgnTagHook = void (*)(const char* value);
+struct PgnTagHooks {
+  PgnTagHook fen = nullptr;
+  PgnTagHook result = nullptr;
+};
+extern PgnTagHooks pgn_tag_hooks;
+
+// The next item of file; its text is left in pgn_item_text. A null file resets the reader
+// (call it before each new file) and returns 0; mode PgnAskLineNumber returns
+// pgn_line_number. Tag values go into game_tags as they are read, a Result value to its hook;
+// a FEN tag goes to its hook and yields no item.
 int ReadPgnItem(FILE* file, int mode);
 
 // The legal move of side at ply that a token names (> 0), 0 when it names none (move

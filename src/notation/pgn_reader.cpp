@@ -1,18 +1,18 @@
-#include "tools/pgn_reader.h"
+#include "notation/pgn_reader.h"
 
 #include <climits>
 #include <cstring>
 
-#include "driver/game_tags.h"
-#include "driver/input.h"
-#include "driver/interpreter.h"
-#include "driver/state.h"
 #include "notation/emit.h"
+#include "notation/game_tags.h"
 #include "notation/movetext.h"
 #include "search/records.h"
 
+GameTags game_tags;
 int pgn_play_weight = 0;
 int pgn_line_number = 0;
+char pgn_item_text[kPgnLineRoom] = "";
+PgnTagHooks pgn_tag_hooks;
 
 namespace {
 
@@ -59,7 +59,7 @@ bool ReadLine(FILE* file) {
   return true;
 }
 
-// Moves the next word of the line into command_line; false when the line holds no more.
+// Moves the next word of the line into pgn_item_text; false when the line holds no more.
 bool TakeWord() {
   const char* start = SkipWhiteSpace(pgn_rest);
   if (!*start) {
@@ -69,18 +69,19 @@ bool TakeWord() {
   const char* end = start;
   while (*end && !IsWhiteSpace(*end)) ++end;
   const size_t length = static_cast<size_t>(end - start);
-  std::memcpy(input.command_line, start, length);
-  input.command_line[length] = 0;
+  std::memcpy(pgn_item_text, start, length);
+  pgn_item_text[length] = 0;
   pgn_rest = end;
   return true;
 }
 
-// The number after the first "play" of a comment that follows the token on its line.
+// The number after the first "play" of the comment that follows the token on its line.
 int PlayWeightBehindToken() {
   const char* rest = SkipWhiteSpace(pgn_rest);
-  if (*rest != '{' || !std::strchr(rest, '}')) return 0;
+  const char* close = std::strchr(rest, '}');
+  if (*rest != '{' || !close) return 0;
   const char* play = std::strstr(rest, "play");
-  if (!play) return 0;
+  if (!play || play > close) return 0;
   const char* c = SkipWhiteSpace(play + 4);
   const bool negative = *c == '-';
   if (*c == '-' || *c == '+') ++c;
@@ -106,7 +107,7 @@ void TakeSuggestion(const char* word, char* suggestion) {
 
 enum RegionEnd { RegionClosed, RegionSuggested, RegionEndOfFile };
 
-// Skips a comment, variation or bracketed text that the word in command_line opens. Brackets
+// Skips a comment, variation or bracketed text that the word in pgn_item_text opens. Brackets
 // and parentheses inside braces do not count. A region still open 100 lines after its start
 // is reported and ended; that line is then read as move text.
 RegionEnd SkipRegion(FILE* file, int mode) {
@@ -114,7 +115,7 @@ RegionEnd SkipRegion(FILE* file, int mode) {
   const int start_line = pgn_line_number;
   char suggestion[kPgnSuggestionLimit + 1] = "";
   for (;;) {
-    char* word = input.command_line;
+    char* word = pgn_item_text;
     for (char* c = word; *c; ++c) {
       switch (*c) {
         case '{': ++braces; break;
@@ -141,7 +142,7 @@ RegionEnd SkipRegion(FILE* file, int mode) {
     if (too_long) break;
   }
   if (mode != PgnReadSuggestions || !suggestion[0]) return RegionClosed;
-  std::snprintf(input.command_line, sizeof input.command_line, "%s", suggestion);
+  std::snprintf(pgn_item_text, sizeof pgn_item_text, "%s", suggestion);
   return RegionSuggested;
 }
 
@@ -165,13 +166,13 @@ void StoreResult(const char* value) {
   const char* kept = "*";
   for (const char* result : kResults)
     if (std::strcmp(value, result) == 0) kept = result;
-  std::snprintf(game.game_result, sizeof game.game_result, "%s", kept);
+  if (pgn_tag_hooks.result) pgn_tag_hooks.result(kept);
 }
 
-// The tag line in command_line: its value goes into the field its name selects. Returns
-// false for a FEN tag, which sets the position and yields no item.
+// The tag line in pgn_item_text: its value goes into the field its name selects. Returns
+// false for a FEN tag, which goes to its hook and yields no item.
 bool ReadTagLine() {
-  const char* line = input.command_line;
+  const char* line = pgn_item_text;
   const char* open_quote = std::strchr(line, '"');
   char value[kTagRoom];
   if (!open_quote || !ReadTagValue(open_quote, value, sizeof value)) return true;
@@ -198,8 +199,7 @@ bool ReadTagLine() {
     return true;
   }
   if (!named("FEN")) return true;
-  std::snprintf(input.command_line, sizeof input.command_line, "setboard %s", value);
-  ExecuteCommand(RootBlock());
+  if (pgn_tag_hooks.fen) pgn_tag_hooks.fen(value);
   return false;
 }
 
@@ -220,7 +220,7 @@ int ReadPgnItem(FILE* file, int mode) {
     if (!pgn_line_pending) {
       if (!ReadLine(file)) return PgnEndOfFile;
       if (*SkipWhiteSpace(pgn_line) == '[') {
-        std::snprintf(input.command_line, sizeof input.command_line, "%s", pgn_line);
+        std::snprintf(pgn_item_text, sizeof pgn_item_text, "%s", pgn_line);
         if (ReadTagLine()) return PgnTagLine;
         continue;
       }
@@ -230,7 +230,7 @@ int ReadPgnItem(FILE* file, int mode) {
       pgn_line_pending = false;
       continue;
     }
-    if (std::strpbrk(input.command_line, "{(")) {
+    if (std::strpbrk(pgn_item_text, "{(")) {
       const RegionEnd end = SkipRegion(file, mode);
       if (end == RegionEndOfFile) {
         pgn_line_pending = false;
@@ -239,9 +239,9 @@ int ReadPgnItem(FILE* file, int mode) {
       if (end == RegionSuggested) return PgnSuggestion;
       continue;
     }
-    const char* token = SkipLeading(input.command_line, "0123456789.");
+    const char* token = SkipLeading(pgn_item_text, "0123456789.");
     if (!IsAsciiLetter(*token) && !std::strchr(token, '-')) continue;
-    std::memmove(input.command_line, token, std::strlen(token) + 1);
+    std::memmove(pgn_item_text, token, std::strlen(token) + 1);
     pgn_play_weight = PlayWeightBehindToken();
     return PgnMoveToken;
   }

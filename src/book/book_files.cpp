@@ -1,0 +1,104 @@
+#include "book/book_files.h"
+
+#include "book/book_format.h"
+#include "notation/emit.h"
+
+FILE* main_book = nullptr;
+FILE* start_book = nullptr;
+FILE* default_start_book = nullptr;
+FILE* computer_book = nullptr;
+
+namespace {
+
+constexpr uint32_t kOldestMajor = 20, kOldestMinor = 17;
+constexpr int kBookPathRoom = 256;
+
+FILE* OpenInDirectory(const char* book_dir, const char* name, const char* mode) {
+  char path[kBookPathRoom];
+  if (std::snprintf(path, sizeof path, "%s/%s", book_dir, name) >= static_cast<int>(sizeof path)) return nullptr;
+  return std::fopen(path, mode);
+}
+
+FILE** const kBookHandles[] = {&main_book, &start_book, &default_start_book, &computer_book};
+
+// Closes the stream a handle holds, once, and clears every handle that holds it.
+void CloseBookStream(FILE* stream) {
+  if (!stream) return;
+  for (FILE** handle : kBookHandles)
+    if (*handle == stream) *handle = nullptr;
+  std::fclose(stream);
+}
+
+// 0 when the main book can be used, else why not.
+const char* MainBookFault(FILE* book) {
+  const int64_t size = BookFileSize(book);
+  if (size < kSmallestBookBytes) return "\nERROR!  book.bin is too short to be a book\n";
+  uint8_t word[kBookWordBytes];
+  if (std::fseek(book, static_cast<long>(size - kBookWordBytes), SEEK_SET) != 0 ||
+      std::fread(word, 1, sizeof word, book) != sizeof word)
+    return "\nERROR!  book.bin cannot be read\n";
+  const uint32_t version = DecodeLittleEndian32(word);
+  const int major = static_cast<int16_t>(version >> 16), minor = static_cast<int>(version & 0xFFFF);
+  if (major < static_cast<int>(kOldestMajor) || (major == static_cast<int>(kOldestMajor) && minor < static_cast<int>(kOldestMinor)))
+    return "\nERROR!  book.bin not made by version 20.17 or later\n";
+  return nullptr;
+}
+
+}  // namespace
+
+void OpenBookFiles(const char* book_dir) {
+  main_book = OpenInDirectory(book_dir, "book.bin", "rb+");
+  if (!main_book) {
+    main_book = OpenInDirectory(book_dir, "book.bin", "rb");
+    if (main_book) {
+      EmitText(MessageGeneral, "unable to open book file [%s/book.bin] for \"write\".\n", book_dir);
+      EmitText(MessageGeneral, "learning is disabled\n");
+    } else {
+      EmitText(MessageGeneral, "unable to open book file [%s/book.bin].\n", book_dir);
+      EmitText(MessageGeneral, "book is disabled\n");
+    }
+  }
+  start_book = default_start_book = OpenInDirectory(book_dir, "books.bin", "rb");
+  if (!start_book) EmitText(MessageGeneral, "unable to open book file [%s/books.bin].\n", book_dir);
+  computer_book = OpenInDirectory(book_dir, "bookc.bin", "rb");
+  if (computer_book) EmitText(MessageGeneral, "found computer opening book file [%s/bookc.bin].\n", book_dir);
+  if (!main_book) return;
+  if (const char* fault = MainBookFault(main_book)) {
+    EmitText(MessageAlways, "%s", fault);
+    CloseMainAndStartBook();
+  }
+}
+
+void SwitchBookFilesOff() {
+  for (FILE** handle : kBookHandles) CloseBookStream(*handle);
+  EmitText(MessageAlways, "book file disabled.\n");
+}
+
+void SwitchBookFilesOn(const char* book_dir) {
+  if (main_book) return;
+  main_book = OpenInDirectory(book_dir, "book.bin", "rb+");
+  // The start book is only read: a read-only file serves as well.
+  if (!start_book) start_book = OpenInDirectory(book_dir, "books.bin", "rb");
+  EmitText(MessageAlways, "book file enabled.\n");
+}
+
+void CloseMainAndStartBook() {
+  CloseBookStream(main_book);
+  CloseBookStream(start_book);
+}
+
+void AdoptBuiltBook(FILE* built) {
+  CloseBookStream(main_book);
+  main_book = built;
+}
+
+SetAsideBooks SetBooksAside() {
+  const SetAsideBooks books{main_book, start_book};
+  main_book = start_book = nullptr;
+  return books;
+}
+
+void PutBooksBack(const SetAsideBooks& books) {
+  main_book = books.main;
+  start_book = books.start;
+}

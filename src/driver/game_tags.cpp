@@ -1,3 +1,0 @@
-#include "driver/game_tags.h"
-
-GameTags game_tags;

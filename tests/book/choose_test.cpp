@@ -1,0 +1,179 @@
+// The book move choice on small books written by the tests: what "show book" shows, which
+// books are accepted, start-book weights, the random draw, and a stop asked for by input.
+#include "book/choose.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "book/build.h"
+#include "book/book_format.h"
+#include "book/book_session.h"
+#include "driver/input.h"
+#include "driver/state.h"
+#include "notation/movetext.h"
+#include "search/search_hooks.h"
+#include "search/time.h"
+#include "support/captured_stdout.h"
+
+namespace {
+
+using book_test::Entry;
+
+constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+const std::string kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -";
+const std::string kAfterD4 = "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq -";
+const std::string kAfterC4 = "rnbqkbnr/pppppppp/8/8/2P5/8/PP1PPPPP/RNBQKBNR b KQkq -";
+constexpr uint32_t kWhiteWon = 0x80u << 24;
+
+// The start position's book: e4 played 60 times, d4 30, c4 once, all won by White somewhere.
+std::string SmallBook(uint32_t version = book_test::kVersion22_8) {
+  return book_test::BookFileBytes(book_test::ClustersOf({{book_test::MoveKeyOfFens(kStart, kAfterE4), kWhiteWon | 60, 0},
+                                                         {book_test::MoveKeyOfFens(kStart, kAfterD4), kWhiteWon | 30, 0},
+                                                         {book_test::MoveKeyOfFens(kStart, kAfterC4), kWhiteWon | 1, 0}}),
+                                  version);
+}
+
+MoveWord MoveOf(const char* text) {
+  char copy[16];
+  std::snprintf(copy, sizeof copy, "%s", text);
+  return ParseMoveText(RootBlock(), copy, 0, white, 1, 0);
+}
+
+class BookChoice : public book_test::BookSession {
+ protected:
+  // How often count consults of the start position play e4 and d4.
+  static std::pair<int, int> DrawsOfE4AndD4(int count) {
+    int e4 = 0, d4 = 0;
+    for (int i = 0; i < count; ++i) {
+      const MoveWord move = Consult();
+      e4 += move == MoveOf("e4");
+      d4 += move == MoveOf("d4");
+    }
+    return {e4, d4};
+  }
+};
+
+TEST_F(BookChoice, ShowBookPrintsCountsAndPercentagesAndMarksTheRareMove) {
+  UseMainBook(SmallBook());
+  show_candidates = 1;
+  std::string printed;
+  const MoveWord move = Consult(&printed);
+  EXPECT_TRUE(move == MoveOf("e4") || move == MoveOf("d4")) << printed;
+  for (const char* row : {"    e4         60   65", "    d4         30   32", "    c4?         1    1"})
+    EXPECT_NE(printed.find(row), std::string::npos) << row << "\n" << printed;
+  EXPECT_NE(printed.find("               book moves {e4, d4}\n"), std::string::npos) << printed;
+  EXPECT_EQ(last_book_choices, 3);
+  EXPECT_GT(last_book_cluster, 0);
+}
+
+TEST_F(BookChoice, VersionWordsFrom20_17AreAccepted) {
+  struct {
+    uint32_t version;
+    bool accepted;
+  } cases[] = {{0x00140011, true}, {0x00150000, true}, {0x00160008, true}, {0x00140010, false}, {0x0013FFFF, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    test_support::WriteText(Path("book.bin"), SmallBook(c.version));
+    const std::string printed = test_support::OutputOf([&] { OpenBookFiles(directory_.c_str()); });
+    EXPECT_EQ(main_book != nullptr, c.accepted);
+    EXPECT_EQ(printed.find("ERROR!  book.bin not made by version 20.17 or later") != std::string::npos, !c.accepted)
+        << printed;
+    CloseMainAndStartBook();
+  }
+  // Too short to hold the index and the version word: refused as well.
+  test_support::WriteText(Path("book.bin"), std::string(131075, '\0'));
+  test_support::OutputOf([&] { OpenBookFiles(directory_.c_str()); });
+  EXPECT_EQ(main_book, nullptr);
+}
+
+TEST_F(BookChoice, StartBookWeightsShareTheDrawByPercent) {
+  UseMainBook(SmallBook());
+  const std::string pgn = Path("start.pgn"), start = Path("start.bin");
+  test_support::WriteText(pgn, "[Site \"a\"]\n\n1. e4 {play 60} *\n\n[Site \"b\"]\n\n1. d4 {play 30} *\n");
+  ASSERT_EQ(book_test::BuildQuietly(pgn, start).outcome, BookBuilt);
+  UseStartBook(start);
+
+  show_candidates = 1;
+  std::string printed;
+  Consult(&printed);
+  EXPECT_NE(printed.find("    6000.0  60"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("    3000.0  30"), std::string::npos) << printed;
+  show_candidates = 0;
+  const auto [e4, d4] = DrawsOfE4AndD4(300);
+  EXPECT_EQ(e4 + d4, 300);
+  EXPECT_GT(e4, 1.4 * d4);
+  EXPECT_LT(e4, 2.9 * d4);
+}
+
+TEST_F(BookChoice, SquaredWeightsBeyondThirtyTwoBitsStillDrawByWeight) {
+  // freq 50 makes e4's weight about 49,000: squared, the total passes 2^31.
+  UseMainBook(SmallBook());
+  frequency_weight = 50;
+  const auto [e4, d4] = DrawsOfE4AndD4(300);
+  EXPECT_EQ(e4 + d4, 300);
+  EXPECT_GT(d4, 15);  // about a fifth
+  EXPECT_GT(e4, 3 * d4 / 2);
+}
+
+TEST_F(BookChoice, DamagedLearnedValuesCountAsNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  UseMainBook(book_test::BookFileBytes(
+      book_test::ClustersOf({{book_test::MoveKeyOfFens(kStart, kAfterE4), kWhiteWon | 60, nan},
+                             {book_test::MoveKeyOfFens(kStart, kAfterD4), kWhiteWon | 60, 1e30f}})));
+  show_candidates = 1;
+  std::string printed;
+  Consult(&printed);
+  // The learn column of each row of the first table.
+  auto learn_of = [&](const std::string& move) {
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::vector<std::string> words;
+      for (std::string word; fields >> word;) words.push_back(word);
+      if (words.size() == 8 && words[0] == move) return words[4];
+    }
+    return std::string("none");
+  };
+  EXPECT_EQ(learn_of("e4"), "0.00") << printed;
+  // The other, far beyond any learned value, is held at a bound.
+  EXPECT_NE(printed.find("100000.00"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("nan"), std::string::npos) << printed;
+}
+
+TEST_F(BookChoice, AStopAskedForByInputHoldsAfterTheBookSearch) {
+  // The book offers only king moves that leave the queen to be taken: its search ends below
+  // -50. The "?" that stopped it must also keep the normal search from running on.
+  const char* fen = "4k3/8/8/3q4/8/8/3Q4/4K3 w - -";
+  const std::string after_f1 = "4k3/8/8/3q4/8/8/3Q4/5K2 b - -", after_f2 = "4k3/8/8/3q4/8/8/3Q1K2/8 b - -";
+  UseMainBook(book_test::BookFileBytes(book_test::ClustersOf(
+      {{book_test::MoveKeyOfFens(fen, after_f1), kWhiteWon | 10, 0}, {book_test::MoveKeyOfFens(fen, after_f2), kWhiteWon | 10, 0}})));
+  random_choice = 0;
+  const Color side = test_support::SetPosition(fen);
+  driver.xboard_mode = 1;
+  driver.searching_own_move = 1;
+  driver.search_input_state = InputNone;
+  std::snprintf(input.pending_input, sizeof input.pending_input, "?\n");
+  input.pending_length = 2;
+  search_limits.depth_limit = 40;
+  search_limits.node_limit = 3000000;  // bounds the normal search should it run
+  time_control.fixed_move_time = 0;
+  time_control.own_clock = time_control.opponent_clock = 100000000;
+  BoundInputPollInterval();
+  test_support::OutputOf([&] { RunIterations(side, 1, 0); });
+  const MoveWord played = RootBlock()->variations[0].line_moves[1];
+  EXPECT_EQ(stop_from_input.load(), 1);
+  EXPECT_TRUE(played == ParseMoveText(RootBlock(), const_cast<char*>(std::string("Kf1").data()), 0, white, 1, 0) ||
+              played == ParseMoveText(RootBlock(), const_cast<char*>(std::string("Kf2").data()), 0, white, 1, 0))
+      << FormatMoveText(RootBlock(), played, 0, white);
+  search_limits.depth_limit = 0;
+  search_limits.node_limit = 0;
+  driver = DriverFlags{};
+  DiscardPendingInput();
+}
+
+}  // namespace

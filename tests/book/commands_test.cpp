@@ -1,0 +1,124 @@
+// The book's commands through the interpreter: their words, messages and settings, and which
+// book files they leave open.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+
+#include <filesystem>
+#include <string>
+
+#include "book/book_session.h"
+#include "driver/input.h"
+#include "driver/interpreter.h"
+#include "driver/state.h"
+#include "support/captured_stdout.h"
+
+namespace {
+
+class BookCommands : public book_test::BookSession {
+ protected:
+  static std::string Run(const std::string& line, CommandResult* result = nullptr) {
+    CommandResult answer = CommandDone;
+    const std::string printed = test_support::OutputOf([&] {
+      std::snprintf(input.command_line, sizeof input.command_line, "%s", line.c_str());
+      answer = ExecuteCommand(RootBlock());
+    });
+    if (result) *result = answer;
+    return printed;
+  }
+};
+
+TEST_F(BookCommands, WordsMessagesAndSettings) {
+  struct {
+    const char* line;
+    const char* printed;
+  } cases[] = {
+      {"bookw", "frequency (freq)..............1.00\nstatic evaluation (eval)......0.10\nlearning (learn)..............1.00\n"},
+      {"bookw freq 0.5", ""},
+      {"bookw eval nan", "usage:  bookw freq|eval|learn <weight from -1000 to 1000>\n"},
+      {"bookw other 3", ""},
+      {"book width 3", "choose from 3 best moves.\n"},
+      {"book width", "usage:  book width <n>\n"},
+      {"book random 2", "valid options are 0-1.\n"},
+      {"book trigger 7", "search book moves if the most popular was not played\nat least 7 times.\n"},
+      {"book mask accept !", ""},
+      {"book mask", "usage:  book mask accept|reject value\n"},
+      {"book", "usage:  book [option] [filename] [maxply] [minplay]\n"},
+      {"books", ""},  // "books" is no book word: the line is no command
+      {"mode", "normal mode.\n"},
+      {"mode tournament",
+       "use 'settc' command if a game is restarted after Morvik\nhas been terminated for any reason.\ntournament mode.\n"},
+      {"mode match", "normal mode.\n"},
+      {"mode whatever", "usage:  mode normal|tournament|match\nnormal mode.\n"},
+      {"show b", "show book statistics\n"},
+      {"show book", "don't show book statistics\n"},
+      {"show", "usage:  show book\n"},
+      {"show other", ""},
+      {"learn 1", "book learning enabled\nresult learning disabled\n"},
+      {"learn 1 2", ""},
+      {"x create", "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.line), c.printed) << c.line;
+  EXPECT_EQ(width_limit, 3);
+  EXPECT_EQ(random_choice, 2);
+  EXPECT_EQ(search_trigger, 7);
+  EXPECT_EQ(accept_mask, 0x08u);
+  EXPECT_EQ(reject_mask, 0x03u & ~0x08u);
+  EXPECT_EQ(learn_switches, 1);
+  EXPECT_EQ(show_candidates, 0);
+  EXPECT_EQ(tournament_mode, 0);
+  EXPECT_FLOAT_EQ(frequency_weight, 1.0f);  // "mode whatever" is "normal"
+  EXPECT_FLOAT_EQ(evaluation_weight, 0.5f);
+  Run("mode match");
+  EXPECT_FLOAT_EQ(frequency_weight, 0.2f);
+  EXPECT_FLOAT_EQ(evaluation_weight, 0.1f);
+  Run("bookw learn -2.5");
+  EXPECT_FLOAT_EQ(learning_weight, -2.5f);
+}
+
+TEST_F(BookCommands, CreateWaitsForTheSearchAndThenPutsTheBookInUse) {
+  const std::filesystem::path kept = std::filesystem::current_path();
+  std::filesystem::current_path(directory_);
+  test_support::WriteText("games.pgn", "[Site \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
+  driver.searching_own_move = 1;
+  CommandResult result = CommandDone;
+  Run("book.bin create games.pgn 20", &result);
+  EXPECT_EQ(result, CommandNotNow);
+  EXPECT_FALSE(test_support::Exists("book.bin"));
+  driver.searching_own_move = 0;
+  // "book create" builds book.bin too.
+  const std::string printed = Run("book create games.pgn 20", &result);
+  EXPECT_EQ(result, CommandDone);
+  EXPECT_NE(printed.find("book contains 2 unique positions.\n"), std::string::npos) << printed;
+  ASSERT_NE(main_book, nullptr);
+  EXPECT_EQ(book_test::ReadBookBytes(test_support::ReadText("book.bin")).clusters.size(), 2u);
+  EXPECT_EQ(std::string(game.initial_fen), "");
+  EXPECT_EQ(game.side_to_move, white);
+  std::filesystem::current_path(kept);
+}
+
+TEST_F(BookCommands, BookOnOpensTheStartBookOnlyForReading) {
+  test_support::WriteText(Path("book.bin"), book_test::BookFileBytes({}));
+  test_support::WriteText(Path("books.bin"), book_test::BookFileBytes({}));
+  test_support::OutputOf([&] { OpenBookFiles(directory_.c_str()); });
+  ASSERT_NE(main_book, nullptr);
+  ASSERT_EQ(start_book, default_start_book);
+  SwitchBookFilesOff();
+  EXPECT_EQ(main_book, nullptr);
+  EXPECT_EQ(start_book, nullptr);
+  EXPECT_EQ(default_start_book, nullptr);
+  test_support::OutputOf([&] { SwitchBookFilesOn(directory_.c_str()); });
+  ASSERT_NE(start_book, nullptr);
+  EXPECT_EQ(fcntl(fileno(start_book), F_GETFL) & O_ACCMODE, O_RDONLY);
+  EXPECT_EQ(fcntl(fileno(main_book), F_GETFL) & O_ACCMODE, O_RDWR);
+}
+
+TEST_F(BookCommands, ClosingForTheTestSuitesLeavesNoClosedStartBookForTheNextGame) {
+  test_support::WriteText(Path("books.bin"), book_test::BookFileBytes({}));
+  test_support::OutputOf([&] { OpenBookFiles(directory_.c_str()); });
+  ASSERT_NE(default_start_book, nullptr);
+  CloseMainAndStartBook();
+  EXPECT_EQ(start_book, nullptr);
+  EXPECT_EQ(default_start_book, nullptr);
+}
+
+}  // namespace

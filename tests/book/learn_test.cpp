@@ -1,0 +1,181 @@
+// Book learning in the process: the learned value's table, the choice of sample, the spread over
+// the game's book moves, the averaging with old values, the switches, and "learn clear".
+#include "book/learn.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "book/book_format.h"
+#include "book/book_session.h"
+#include "support/captured_stdout.h"
+
+namespace {
+
+using book_test::Entry;
+
+TEST(ComputeLearnValue, FollowsTheTable) {
+  struct {
+    int score, depth, rating_difference;
+    bool negative;
+    int value;
+  } cases[] = {
+      {150, 12, 0, false, 45},     {150, 25, 0, false, 71},      // depth held at 19: 71.25
+      {-700, 10, 1000, true, -2100},                              // r = 5, score held at -600
+      {150, 12, 199, false, 45},   {150, 12, -399, false, 90},   // r = 0; r = -1 (0.05)
+      {150, 12, -1200, false, 450}, {150, 12, 1000, false, 0},   // r = -5 (0.25); r = 5 (0.0)
+      {-100, 10, -1000, true, -6}, {-100, -3, 0, true, 0},       // 0.00625 x 10 x -100 = -6.25
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ComputeLearnValue(c.score, c.depth, c.rating_difference, c.negative), c.value)
+        << c.score << " " << c.depth << " " << c.rating_difference;
+}
+
+class Learning : public book_test::BookSession {
+ protected:
+  // A book of four positions' clusters: the moves of a game's book history, with the number
+  // of choices each position offered, and a stranger in each cluster.
+  void WriteHistoryBook(const std::vector<int>& choices, const std::vector<float>& old_values) {
+    std::vector<Entry> entries;
+    for (size_t m = 0; m < choices.size(); ++m) {
+      const uint64_t slot_bits = static_cast<uint64_t>(1000 + 7 * m) << 49;
+      keys_.push_back(slot_bits | (0x1234 + m));
+      entries.push_back({keys_.back(), 0x80000005u, old_values.empty() ? 0.0f : old_values[m]});
+      entries.push_back({slot_bits | 0x9999, 0x80000003u, 0.25f});
+    }
+    bytes_ = book_test::BookFileBytes(book_test::ClustersOf(entries));
+    UseMainBook(bytes_);
+    const book_test::BookBytes book = book_test::ReadBookBytes(bytes_);
+    book_history.count = 0;
+    for (size_t m = 0; m < choices.size(); ++m)
+      book_history.entries[book_history.count++] = {
+          static_cast<int64_t>(book.offsets.at(static_cast<int>(keys_[m] >> 49))), keys_[m], choices[m]};
+  }
+
+  // The learned value of each history move now in the file, and whether anything else changed.
+  std::vector<float> LearnedValues(bool* others_unchanged) {
+    std::fflush(main_book);
+    const std::string now = test_support::ReadText(Path("book.bin"));
+    const book_test::BookBytes before = book_test::ReadBookBytes(bytes_), after = book_test::ReadBookBytes(now);
+    *others_unchanged = now.size() == bytes_.size();
+    std::vector<float> values;
+    for (const auto& [slot, entries] : after.clusters)
+      for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& was = before.clusters.at(slot)[i];
+        if (entries[i].key != was.key || entries[i].status != was.status) *others_unchanged = false;
+        const bool history = std::find(keys_.begin(), keys_.end(), entries[i].key) != keys_.end();
+        if (history) values.push_back(entries[i].learn);
+        else if (!(entries[i] == was)) *others_unchanged = false;
+      }
+    // Index and version word.
+    if (now.substr(0, book_test::kIndexBytes) != bytes_.substr(0, book_test::kIndexBytes) ||
+        now.substr(now.size() - 4) != bytes_.substr(bytes_.size() - 4))
+      *others_unchanged = false;
+    return values;
+  }
+
+  static void Learn(int moves_since_book, int value, int depth, bool final_value, int mode) {
+    test_support::OutputOf([&] { LearnBook({moves_since_book, true}, value, depth, final_value, mode); });
+  }
+
+  std::vector<uint64_t> keys_;
+  std::string bytes_;
+};
+
+TEST_F(Learning, AResultIsSpreadFromTheFirstRealChoiceOn) {
+  // Choices 1, 3, 1, 2 and 0.80 pawns learned: 0, 0.4, 0.4 and 0.8.
+  WriteHistoryBook({1, 3, 1, 2}, {});
+  learn_switches = kResultLearning;
+  Learn(2, 80, 0, true, LearnResult);
+  bool unchanged = false;
+  EXPECT_EQ(LearnedValues(&unchanged), (std::vector<float>{0.0f, 0.4f, 0.4f, 0.8f}));
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(learn_switches, 0);
+}
+
+TEST_F(Learning, OldValuesAreAveragedUnlessTheyAreNearlyZero) {
+  WriteHistoryBook({2, 2, 2}, {0.00005f, 0.5f, std::numeric_limits<float>::quiet_NaN()});
+  learn_switches = kResultLearning;
+  Learn(2, 100, 0, true, LearnResult);
+  bool unchanged = false;
+  // 0.00005 is replaced by 1/3, 0.5 and 2/3 give 7/12, a value that is no number counts as 0.
+  const std::vector<float> values = LearnedValues(&unchanged);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_FLOAT_EQ(values[0], 1.0f / 3);
+  EXPECT_FLOAT_EQ(values[1], (0.5f + 2.0f / 3) * 0.5f);
+  EXPECT_FLOAT_EQ(values[2], 1.0f);
+  EXPECT_TRUE(unchanged);
+}
+
+TEST_F(Learning, WithoutAChoiceNothingIsWritten) {
+  WriteHistoryBook({1, 1, 1}, {});
+  learn_switches = kResultLearning;
+  Learn(5, -300, 0, true, LearnResult);
+  std::fflush(main_book);
+  EXPECT_TRUE(test_support::ReadText(Path("book.bin")) == bytes_);
+}
+
+TEST_F(Learning, TheSampleWorthLearningAndItsDepth) {
+  // The value the game came back to, else the one it fell to; 10 plies deep, rating equal:
+  // 10 x 0.025 x score for a positive score, 10 x 0.1 x score for a negative one.
+  struct {
+    std::vector<int> samples;
+    float learned;
+  } cases[] = {{{30, -50, 20}, -0.5f}, {{-50, 40}, 0.1f}, {{40, -50, 40}, 0.1f}};
+  for (const auto& c : cases) {
+    WriteHistoryBook({2}, {});
+    learn_switches = kBookLearning;
+    const int n = static_cast<int>(c.samples.size());
+    for (int i = 0; i < n; ++i) Learn(i + 1, c.samples[i], 10, false, LearnSampleMove);
+    Learn(n, 0, 0, false, LearnGameOver);
+    bool unchanged = false;
+    EXPECT_EQ(LearnedValues(&unchanged), (std::vector<float>{c.learned})) << c.samples[0] << " " << c.samples[1];
+    CloseMainAndStartBook();
+    keys_.clear();
+  }
+}
+
+TEST_F(Learning, EachKindRunsOnlyWhenSwitchedOnAndOncePerGame) {
+  WriteHistoryBook({2}, {});
+  learn_switches = kBookLearning;
+  Learn(3, 300, 0, true, LearnResult);  // result learning is off
+  learn_switches = kResultLearning;
+  Learn(3, 300, 0, false, LearnGameOver);  // book learning is off
+  bool unchanged = false;
+  EXPECT_EQ(LearnedValues(&unchanged), (std::vector<float>{0.0f}));
+  std::string printed = test_support::OutputOf([] { LearnBook({3, true}, 300, 0, true, LearnResult); });
+  EXPECT_EQ(printed, "LearnBook() executed\n");
+  EXPECT_EQ(LearnedValues(&unchanged), (std::vector<float>{3.0f}));
+  printed = test_support::OutputOf([] { LearnBook({3, true}, -300, 0, true, LearnResult); });
+  EXPECT_EQ(printed, "");
+  // One engine move out of book: executed, but nothing to learn from.
+  WriteHistoryBook({2}, {});
+  learn_switches = kResultLearning;
+  printed = test_support::OutputOf([] { LearnBook({1, true}, 300, 0, true, LearnResult); });
+  EXPECT_EQ(printed, "LearnBook() executed\n");
+  EXPECT_EQ(LearnedValues(&unchanged), (std::vector<float>{0.0f}));
+}
+
+TEST_F(Learning, ClearZeroesOnlyTheLearnedValues) {
+  WriteHistoryBook({2, 2, 2}, {0.5f, -1.25f, 3.0f});
+  ClearLearnedValues();
+  std::fflush(main_book);
+  const std::string now = test_support::ReadText(Path("book.bin"));
+  ASSERT_EQ(now.size(), bytes_.size());
+  const book_test::BookBytes after = book_test::ReadBookBytes(now);
+  for (const auto& [slot, entries] : after.clusters)
+    for (const Entry& e : entries) EXPECT_EQ(book_test::BitsOf(e.learn), 0u);
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i] == bytes_[i]) continue;
+    // Every cluster here holds a count and two entries (36 bytes); an entry's learned value
+    // is its bytes 12..15.
+    const size_t in_cluster = (i - book_test::kIndexBytes) % 36;
+    ASSERT_GE(in_cluster, 4u) << "byte " << i;
+    EXPECT_GE((in_cluster - 4) % 16, 12u) << "byte " << i;
+  }
+}
+
+}  // namespace

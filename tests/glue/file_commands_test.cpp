@@ -1,0 +1,213 @@
+// The EPD file words: path counts, the engine's analysis of a file, its score and its mating
+// cooks, the Bookup cut-down, and the files they refuse.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "epd/codec.h"
+#include "epd/record.h"
+#include "support/epd_kit.h"
+#include "support/epd_oracles.h"
+#include "support/glue_session.h"
+#include "support/shared_data.h"
+#include "support/text_files.h"
+
+namespace {
+
+using namespace test_support;
+
+class FileCommands : public GlueSession {};
+
+// The records of an EPD file, parsed; empty when one does not parse.
+std::vector<EPDRecord*> ParsedRecords(const std::string& path) {
+  std::vector<EPDRecord*> records;
+  for (const std::string& line : ReadLines(path)) {
+    EPDRecord* record = EPDParseText(line.c_str());
+    if (!record) {
+      for (EPDRecord* r : records) EPDFreeRecord(r);
+      return {};
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+TEST_F(FileCommands, EpdenumTotalsThePublishedCountsAndRefusesDepthsOutOfRange) {
+  // The published path counts of five positions, one ply less deep in the sanitizer builds.
+  const char* positions[] = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                             "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+                             "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+                             "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -"};
+  const int depth = kSanitizedBuild ? 3 : 4;
+  const long total = kSanitizedBuild ? 8902 + 97862 + 2812 + 9467 + 62379 : 197281 + 4085603 + 43238 + 422333 + 2103487;
+  const std::string in = TempPath("perft.epd"), out = TempPath("perft.out");
+  std::string text;
+  for (const char* position : positions) text += std::string(position) + "\n";
+  WriteText(in, text);
+  EXPECT_EQ(Run("epdenum " + std::to_string(depth) + " " + in + " " + out),
+            "Enumeration to depth " + std::to_string(depth) + " totals " + std::to_string(total) + "\n");
+  EXPECT_EQ(ReadLines(out).size(), 5u);
+  std::remove(out.c_str());
+  for (const char* refused : {"-1", "61", "65536"}) {
+    EXPECT_EQ(Run(std::string("epdenum ") + refused + " " + in + " " + out),
+              "The depth must be from 0 to 60.\n" + FaultLine("epdenum"))
+        << refused;
+    EXPECT_FALSE(Exists(out)) << refused;
+  }
+  std::remove(in.c_str());
+}
+
+TEST_F(FileCommands, NoCommandWritesOverItsOwnInput) {
+  const std::string in = TempPath("same.epd");
+  const std::string record = "4k3/8/8/8/8/8/8/4K3 w - - ce 12; pv Kd2;\n";
+  WriteText(in, record);
+  for (const char* word : {"epdpfga", "epdbfix"}) {
+    EXPECT_EQ(Run(std::string(word) + " " + in + " " + in), "Can't write " + in + ": it is the input file\n" + FaultLine(word));
+    EXPECT_EQ(ReadText(in), record);
+  }
+  EXPECT_EQ(Run("epdpfga " + in + "-missing " + in), "Can't open " + in + "-missing for reading\n" + FaultLine("epdpfga"));
+  EXPECT_EQ(Run("epdbfix " + in + " /nonexistent/folder/out"),
+            "Can't open /nonexistent/folder/out for writing\n" + FaultLine("epdbfix"));
+  std::remove(in.c_str());
+}
+
+TEST_F(FileCommands, EpdbfixKeepsTheFourFieldsCeAndPv) {
+  const std::string in = TempPath("bfix.epd"), out = TempPath("bfix.out");
+  WriteText(in, "4k3/8/8/8/8/8/8/4K3 w - - bm Kd2; ce 12; id \"x\"; pv Kd2 Kd7;\n8/8/8/8/8/8/8/8 w - - acd 3;\n");
+  EXPECT_EQ(Run("epdbfix " + in + " " + out), "");
+  EXPECT_EQ(ReadText(out), "4k3/8/8/8/8/8/8/4K3 w - - ce 12; pv Kd2 Kd7;\n8/8/8/8/8/8/8/8 w - -\n");
+  WriteText(in, "4k3/8/8/8/8/8/8/4K3 w - - ce 1;\nbroken\n8/8/8/8/8/8/8/8 w - -\n");
+  EXPECT_EQ(Run("epdbfix " + in + " " + out), FaultLine("epdbfix"));
+  EXPECT_EQ(ReadText(out), "4k3/8/8/8/8/8/8/4K3 w - - ce 1;\n");
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+}
+
+TEST_F(FileCommands, EpdpfgaOfAnEmptyFileAndOfAnIllegalRecord) {
+  const std::string in = TempPath("pfga.epd"), out = TempPath("pfga.out");
+  WriteText(in, "");
+  EXPECT_EQ(Run("epdpfga " + in + " " + out), "");
+  EXPECT_TRUE(Exists(out));
+  EXPECT_EQ(ReadText(out), "");
+  // Mated and stalemated sides are searched too; a position without a black king stops the run.
+  WriteText(in, "7k/6Q1/6K1/8/8/8/8/8 b - - id \"mated\"; pv Kh7;\n"
+                "7k/8/6Q1/8/8/8/8/K7 b - - hmvc 40;\n"
+                "8/8/8/8/8/8/8/4K3 w - -\n"
+                "4k3/8/8/8/8/8/8/4K3 w - -\n");
+  EXPECT_EQ(Run("epdpfga " + in + " " + out),
+            "PFGA: EPD record: 1   ID: mated\nPFGA: EPD record: 2\n" + FaultLine("epdpfga"));
+  const std::vector<EPDRecord*> records = ParsedRecords(out);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(OperandTexts(records[0], kOpCe), std::vector<std::string>{"-32767"});
+  EXPECT_EQ(OperandTexts(records[0], kOpAcd), std::vector<std::string>{"1"});
+  EXPECT_EQ(OperandTexts(records[0], kOpAcn), std::vector<std::string>{"1"});
+  EXPECT_EQ(OperandTexts(records[0], kOpAcs), std::vector<std::string>{"1"});
+  ASSERT_NE(EPDFindOperationByCode(records[0], kOpPv), nullptr);
+  EXPECT_EQ(OperandTexts(records[0], kOpPv), std::vector<std::string>{});
+  EXPECT_EQ(OperandTexts(records[1], kOpCe), std::vector<std::string>{std::to_string(side_draw_value[black])});
+  for (EPDRecord* record : records) EPDFreeRecord(record);
+  // The engine now holds the last position analysed, at the start of its game.
+  EXPECT_EQ(Run("epdshow"), "7k/8/6Q1/8/8/8/8/K7 b - -\n");
+  EXPECT_EQ(game.current_move_number, 1);
+  EXPECT_EQ(driver.ponder_enabled, 0);
+  driver.ponder_enabled = 1;
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+}
+
+// The first twenty WAC positions analysed at depth 6: every result complete and legal, the
+// mates in two found, and the score and cook reports agreeing with the results.
+TEST_F(FileCommands, EpdpfgaAnalysesWacAndScorAndPflcReadTheResults) {
+  REQUIRE_SHARED_DATA();
+  const std::string node = ChessJsNode();
+  if (node.empty()) GTEST_SKIP() << "chess.js is not installed (npm install in tests/oracle; .ci/install-deps does it)";
+  constexpr size_t kRecords = 20;
+  const std::vector<std::string> wac = ReadLines(std::string(MORVIK_DATA_DIR) + "/epd/wac.epd");
+  ASSERT_GE(wac.size(), kRecords);
+  const std::string in = TempPath("wac20.epd"), out = TempPath("wac20.out"), cooked = TempPath("wac20.cooked");
+  std::string text;
+  for (size_t i = 0; i < kRecords; ++i) text += wac[i] + "\n";
+  WriteText(in, text);
+  search_limits.depth_limit = 6;
+  const std::string report = Run("epdpfga " + in + " " + out);
+  EXPECT_NE(report.find("PFGA: EPD record: 20   ID: WAC.020\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("EG fault"), std::string::npos) << report;
+
+  const std::string lines = TempPath("wac20.played");
+  ASSERT_EQ(RunShell(Quoted(node) + " " + Quoted(OracleScripts() + "/play_lines.js") + " " + Quoted(out) + " >" +
+                     Quoted(lines)),
+            0);
+  const std::vector<std::string> played = ReadLines(lines);
+  std::vector<EPDRecord*> results = ParsedRecords(out);
+  ASSERT_EQ(results.size(), kRecords);
+  ASSERT_EQ(played.size(), kRecords);
+  int solved = 0;
+  long depth_sum = 0;
+  std::string cooked_text;
+  int doctored = -1;
+  std::set<int> cooks;
+  for (size_t i = 0; i < kRecords; ++i) {
+    SCOPED_TRACE(wac[i]);
+    EPDRecord* r = results[i];
+    ASSERT_EQ(OperandTexts(r, kOpAcd).size(), 1u);
+    const long depth = std::stol(OperandTexts(r, kOpAcd)[0]);
+    EXPECT_TRUE(depth >= 1 && depth <= 6) << depth;  // a mate found ends the search early
+    depth_sum += depth;
+    for (int opcode : {kOpAcn, kOpAcs, kOpCe}) EXPECT_EQ(OperandTexts(r, opcode).size(), 1u);
+    const std::vector<std::string> pv = OperandTexts(r, kOpPv);
+    ASSERT_FALSE(pv.empty());
+    std::string joined;
+    for (const std::string& move : pv) joined += (joined.empty() ? "" : " ") + move;
+    EXPECT_EQ(played[i], joined) << "chess.js plays the pv in its own SAN";
+    const std::vector<std::string> dm = OperandTexts(r, kOpDm), bm = OperandTexts(r, kOpBm);
+    if (dm == std::vector<std::string>{"2"}) {
+      EXPECT_EQ(OperandTexts(r, kOpCe), std::vector<std::string>{"32764"});
+    }
+    const bool best = std::find(bm.begin(), bm.end(), pv[0]) != bm.end();
+    solved += best;
+    const bool mate = std::stol(OperandTexts(r, kOpCe)[0]) >= 30720;
+    // One mating record gets a bm the engine did not play: a cook for epdpflc.
+    if (mate && best && doctored < 0) {
+      doctored = static_cast<int>(i);
+      EPDPutSymbolOperation(r, kOpBm, "Kh1");
+    } else if (mate && !best) {
+      cooks.insert(static_cast<int>(i));
+    }
+    char* encoded = EPDEncode(r);
+    cooked_text += std::string(encoded) + "\n";
+    EPDFreeIfSet(encoded);
+  }
+  for (EPDRecord* r : results) EPDFreeRecord(r);
+  ASSERT_GE(doctored, 0);
+  cooks.insert(doctored);
+
+  const std::string score = Run("epdscor " + out);
+  EXPECT_NE(score.find("total: 20\n"), std::string::npos) << score;
+  EXPECT_NE(score.find("solve: " + std::to_string(solved) + "   solve percent: "), std::string::npos) << score;
+  char mean[64];
+  std::snprintf(mean, sizeof mean, "total acd: %ld   mean total acd: %.2f\n", depth_sum, depth_sum / 20.0);
+  EXPECT_NE(score.find(mean), std::string::npos) << score;
+
+  WriteText(cooked, cooked_text);
+  const std::vector<std::string> cooked_lines = ReadLines(cooked);
+  auto cook_report = [&](const std::set<int>& records) {
+    std::string report;
+    for (int i : records) {
+      EPDRecord* r = EPDParseText(cooked_lines[i].c_str());
+      report += "PFLC: record " + std::to_string(i + 1) + ":   cook: " + OperandTexts(r, kOpPv)[0] +
+                "   ID: " + OperandTexts(r, kOpId)[0] + "\n";
+      EPDFreeRecord(r);
+    }
+    return report;
+  };
+  EXPECT_EQ(Run("epdpflc " + cooked), cook_report(cooks));
+  cooks.erase(doctored);
+  EXPECT_EQ(Run("epdpflc " + out), cook_report(cooks));
+  for (const std::string& path : {in, out, cooked, lines}) std::remove(path.c_str());
+}
+
+}  // namespace
