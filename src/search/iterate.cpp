@@ -265,6 +265,14 @@ void PrepareRootCandidates(Color side) {
 
 namespace {
 
+// Scoring the root moves can take seconds in a crowded position: meanwhile input is read and,
+// as in a first iteration, the hard time limit and a node limit hold.
+void StartRootScoring(int kind) {
+  ComputeMoveBudget(kind, 0);
+  iterate.iteration = 0;
+  time_check_countdown = iterate.time_check_interval;
+}
+
 int PickRootCandidate(SearchBlock* block, SearchBlock* text_block, Color side) {
   time_stop_count += CheckTimeBudget(block, 1);
   if (time_stop_count) return 0;
@@ -486,6 +494,7 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
   }
 
   bool finished = false;
+  StartRootScoring(kind);
   if (!book_search_active &&
       ChooseBookMove(block, side, root_list_ready,
                      {game.engine_moves_since_book, driver.searching_for_ponder_move != 0})) {
@@ -496,15 +505,15 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
     if (driver.analysis_mode) PublishSearchInfo(4, side, 0, 0, 0, 0, 0, last_pv_text);
     finished = true;
   }
-  if (!finished && stop_search) finished = true;
+  // A line that waits (or the end of input) ends the search; the clock leaves a move to play.
+  if (!finished && stop_from_input) finished = true;
 
   int found_run = 0;
   if (!finished) {
-    // Scoring the root moves can take seconds in a crowded position: meanwhile input is read
-    // and, as in a first iteration, the hard time limit and a node limit hold.
-    ComputeMoveBudget(kind, 0);
-    iterate.iteration = 0;
-    time_check_countdown = iterate.time_check_interval;
+    // A stop the clock made while the book was consulted, or in its search, ended only that.
+    stop_search = 0;
+    time_stop_count = 0;
+    StartRootScoring(kind);
     if (root_list_ready) first_candidate_score = 0;
     else PrepareRootCandidates(side);
     // The move "search" named may not be legal where the search starts: all moves are searched.
