@@ -466,8 +466,11 @@ int DeepenIterations(Color side, int kind, int root_list_ready) {
   side_draw_value[side] = draw_value;
   side_draw_value[side ^ 1] = -draw_value;
   time_stop_count = 0;
-  stop_search = 0;
-  stop_from_input = 0;
+  // A search among the book moves keeps a stop that input asked for while the book was read.
+  if (!book_search_active || !stop_from_input) {
+    stop_search = 0;
+    stop_from_input = 0;
+  }
   game.book_move_chosen = 0;
   thinking_started_at = move_budget.search_started_at = iterate.search_begun_at = GetCentiseconds();
   iterate.root_side = side;
