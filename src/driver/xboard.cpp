@@ -31,8 +31,14 @@ void ForgetExpectedLine() {
 }
 
 // The named side is to move and the engine waits for its move.
-CommandResult TakeSideToMove(Color side) {
+CommandResult TakeSideToMove(SearchBlock* block, Color side) {
   if (SearchIsBusy()) return CommandNotNow;
+  // A side in check cannot pass: the other side could take its king.
+  if (game.side_to_move != side && IsInCheck(block, game.side_to_move)) {
+    PrintDirect("ERROR.  %s is in check and cannot pass the move, ignored.\n",
+                game.side_to_move == white ? "White" : "Black");
+    return CommandDone;
+  }
   ForgetExpectedLine();
   if (game.side_to_move != side) RecordPassMove();
   driver.force_mode = 0;
@@ -179,8 +185,8 @@ CommandResult RunBookReplyCommand(SearchBlock*) {
   return driver.xboard_mode ? CommandDone : CommandNotRecognised;
 }
 
-CommandResult RunWhiteCommand(SearchBlock*) { return TakeSideToMove(white); }
-CommandResult RunBlackCommand(SearchBlock*) { return TakeSideToMove(black); }
+CommandResult RunWhiteCommand(SearchBlock* block) { return TakeSideToMove(block, white); }
+CommandResult RunBlackCommand(SearchBlock* block) { return TakeSideToMove(block, black); }
 
 CommandResult RunEasyCommand(SearchBlock*) {
   if (SearchIsBusy()) return CommandNotNow;

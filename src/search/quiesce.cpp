@@ -1,9 +1,22 @@
 #include "board/board.h"
 #include "eval/evaluate.h"
 #include "search/iterate.h"
+#include "search/parallel/parallel.h"
 #include "search/search.h"
 
 namespace {
+
+// The main thread keeps the clock and the input in view here as at a full-width node: a
+// capture tree can take seconds. true when the search is to stop.
+inline bool CheckClockAndInput(SearchBlock* block, int ply) {
+  if (block->owner_thread != 0 || --time_check_countdown > 0) return false;
+  time_check_countdown = iterate.time_check_interval;
+  return RunThreadZeroChecks(block, ply, 0) != 0;
+}
+
+inline bool Stopped(const SearchBlock* block) {
+  return stop_search.load(std::memory_order_relaxed) || block->stop_requested.load(std::memory_order_relaxed);
+}
 
 // Stand-pat line: the position at ply is judged by its static score.
 inline void MarkStandPat(SearchBlock* block, int ply) {
@@ -81,7 +94,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
     SaveEmptyLine(block, ply, 0, iterate.iteration);
     return v;
   }
-  if (block->owner_thread == 0) time_check_countdown--;
+  if (CheckClockAndInput(block, ply)) return 0;
   const int entry_alpha = alpha;
 
   const int s = ScorePosition(block, ply, side, alpha, beta);
@@ -102,7 +115,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (Stopped(block)) return 0;
   }
 
   MoveWord* end = CollectCheckingMoves(block, side, pool + start);
@@ -117,7 +130,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (Stopped(block)) return 0;
   }
 
   if (alpha != entry_alpha) BackUpLine(block, ply);
@@ -127,7 +140,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
 int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply) {
   if (ply > 63) return beta;
   block->node_count++;
-  if (block->owner_thread == 0) time_check_countdown--;
+  if (CheckClockAndInput(block, ply)) return 0;
   block->move_list_end[ply] = block->move_list_end[ply - 1];
   const int entry_alpha = alpha;
 
@@ -157,7 +170,7 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (Stopped(block)) return 0;
   }
   if (alpha != entry_alpha) BackUpLine(block, ply);
   return alpha;
@@ -166,6 +179,7 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
 int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side, int ply) {
   if (ply > 63) return beta;
   block->node_count++;
+  if (CheckClockAndInput(block, ply)) return 0;
   if (IsDrawByRule(block, ply, side)) {
     const int v = side_draw_value[side];
     if (v < beta) SaveEmptyLine(block, ply, 0, iterate.iteration);
@@ -190,7 +204,7 @@ int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (Stopped(block)) return 0;
   }
   if (any) {
     if (alpha != entry_alpha) BackUpLine(block, ply);

@@ -191,6 +191,19 @@ TEST(ProtocolWords, GoTakesTheNamesOnceAndWhiteOnlyHandsOverTheMove) {
   game_tags = GameTags{};
 }
 
+TEST(ProtocolWords, ASideInCheckIsNotPassedOver) {
+  ResetGameForTest();
+  SetBoardCaptured("4k3/8/8/8/8/5n2/8/4K3 w - -");  // the knight checks White's king
+  driver.force_mode = 1;
+  const Answer refused = RunCommandLine("black");
+  EXPECT_EQ(refused.result, CommandDone);
+  EXPECT_EQ(refused.printed, "ERROR.  White is in check and cannot pass the move, ignored.\n");
+  EXPECT_EQ(game.side_to_move, white);
+  EXPECT_EQ(driver.force_mode, 1) << "nothing changes";
+  EXPECT_EQ(RunCommandLine("white").printed, "") << "White is to move already";
+  driver.force_mode = 0;
+}
+
 TEST(ProtocolWords, PonderReadsTheMoveToPonderOn) {
   ResetGameForTest();
   verbosity_mask = 0xCFF;
