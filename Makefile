@@ -60,13 +60,14 @@ sanitize-test:
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -LE e2e
 
-# The search tests, the parallel search among them, and the tablebase cache read from many
-# threads, under ThreadSanitizer: a race report fails.
+# The search tests, the parallel search among them, the wake word its idle threads sleep on,
+# and the tablebase cache read from many threads, under ThreadSanitizer: a race report fails.
 tsan-test:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVIK_SANITIZE=thread
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target search_tests tablebases_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target search_tests tablebases_tests platform_tests
 	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L search
 	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./$(TSAN_BUILD)/tests/tablebases_tests --gtest_filter='CacheThreads.*'
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./$(TSAN_BUILD)/tests/platform_tests --gtest_filter='WakeWord.*'
 
 # Random command sequences against the sanitizer build of the engine (see tests/fuzz/fuzz.py).
 fuzz-engine:

@@ -10,6 +10,9 @@ FILE* computer_book = nullptr;
 
 namespace {
 
+// The start book opened for one opponent, closed when another start book takes its place.
+FILE* special_start_book = nullptr;
+
 constexpr uint32_t kOldestMajor = 20, kOldestMinor = 17;
 constexpr int kBookPathRoom = 256;
 
@@ -19,7 +22,7 @@ FILE* OpenInDirectory(const char* book_dir, const char* name, const char* mode) 
   return std::fopen(path, mode);
 }
 
-FILE** const kBookHandles[] = {&main_book, &start_book, &default_start_book, &computer_book};
+FILE** const kBookHandles[] = {&main_book, &start_book, &default_start_book, &computer_book, &special_start_book};
 
 // Closes the stream a handle holds, once, and clears every handle that holds it.
 void CloseBookStream(FILE* stream) {
@@ -27,6 +30,16 @@ void CloseBookStream(FILE* stream) {
   for (FILE** handle : kBookHandles)
     if (*handle == stream) *handle = nullptr;
   std::fclose(stream);
+}
+
+// The start book in use becomes next; the one it replaces is closed unless the main, the
+// default or the computer book is that stream ("book on" and an opponent's book are no other's).
+void ReplaceStartBook(FILE* next) {
+  FILE* const previous = start_book;
+  start_book = next;
+  if (!previous || previous == next) return;
+  if (previous == main_book || previous == default_start_book || previous == computer_book) return;
+  CloseBookStream(previous);
 }
 
 // 0 when the main book can be used, else why not.
@@ -93,12 +106,26 @@ void AdoptBuiltBook(FILE* built) {
 }
 
 SetAsideBooks SetBooksAside() {
-  const SetAsideBooks books{main_book, start_book};
-  main_book = start_book = nullptr;
+  const SetAsideBooks books{main_book, start_book, special_start_book};
+  main_book = start_book = special_start_book = nullptr;
   return books;
 }
 
 void PutBooksBack(const SetAsideBooks& books) {
+  CloseBookStream(special_start_book);
   main_book = books.main;
   start_book = books.start;
+  special_start_book = books.special;
 }
+
+int UseSpecialStartBook(const char* path) {
+  FILE* book = std::fopen(path, "rb");
+  if (!book) return 0;
+  ReplaceStartBook(book);
+  special_start_book = book;
+  return 1;
+}
+
+void UseComputerStartBook() { ReplaceStartBook(computer_book ? computer_book : default_start_book); }
+
+void UseDefaultStartBook() { ReplaceStartBook(default_start_book); }

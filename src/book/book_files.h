@@ -21,10 +21,22 @@ void CloseMainAndStartBook();
 // A book that "create" built becomes the main book.
 void AdoptBuiltBook(FILE* built);
 
-// The benchmark sets the main book and the start book aside while it runs.
+// The start book of one opponent: the file at path becomes the start book in use, replacing
+// (and closing) the one an earlier opponent had; 0, nothing changed, when it cannot be opened.
+int UseSpecialStartBook(const char* path);
+// Against a program: "bookc.bin" when it is open, else "books.bin"; a start book that no other
+// handle holds is closed.
+void UseComputerStartBook();
+// A new game: the start book of the game is "books.bin" as opened at start-up again; a start
+// book that no other handle holds is closed.
+void UseDefaultStartBook();
+
+// The benchmark sets the main book and the start book aside while it runs; an opponent's
+// start book opened meanwhile is closed when they are put back.
 struct SetAsideBooks {
   FILE* main;
   FILE* start;
+  FILE* special;
 };
 SetAsideBooks SetBooksAside();
 void PutBooksBack(const SetAsideBooks& books);

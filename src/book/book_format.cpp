@@ -26,14 +26,16 @@ uint64_t DecodeBytes(const uint8_t* bytes, int count) {
 constexpr int kKeyAt = 0, kStatusAt = 8, kLearnAt = 12;
 
 // The cluster's count word and entries, read from offset; count -1 when any of it is damaged.
+// A cluster lies between the index and the version word.
 int ReadCountAt(FILE* book, int64_t offset, int64_t size) {
-  if (offset < kBookIndexBytes || offset + kBookWordBytes > size) return -1;
+  const int64_t clusters_end = size - kBookWordBytes;
+  if (offset < kBookIndexBytes || offset + kBookWordBytes > clusters_end) return -1;
   if (std::fseek(book, static_cast<long>(offset), SEEK_SET) != 0) return -1;
   uint8_t word[kBookWordBytes];
   if (std::fread(word, 1, sizeof word, book) != sizeof word) return -1;
   const uint32_t count = DecodeLittleEndian32(word);
   if (count > kClusterEntryLimit) return -1;
-  if (offset + kBookWordBytes + int64_t{kBookEntryBytes} * count > size) return -1;
+  if (offset + kBookWordBytes + int64_t{kBookEntryBytes} * count > clusters_end) return -1;
   return static_cast<int>(count);
 }
 

@@ -78,8 +78,9 @@ struct BookClusterPlace {
 };
 
 // Looks the position keyed position_key up and reads its cluster into entries. A slot with
-// no cluster, and any damage (an offset inside the index or past the end, a count above
-// kClusterEntryLimit or beyond the end, a short read), give offset 0: no book moves here.
+// no cluster, and any damage (an offset inside the index or past the clusters, a count above
+// kClusterEntryLimit or reaching the version word, a short read), give offset 0: no book
+// moves here.
 BookClusterPlace LoadBookCluster(FILE* book, uint64_t position_key, BookEntry* entries);
 // The same for the cluster at a known offset (as an index word gives it).
 BookClusterPlace LoadBookClusterAt(FILE* book, int64_t offset, BookEntry* entries);

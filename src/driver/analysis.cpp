@@ -30,7 +30,7 @@ namespace {
 const char* SideName(Color side) { return side == white ? "White" : "Black"; }
 
 void PromptForAnalysis() {
-  if (driver.xboard_mode) return;
+  if (search_modes.xboard_mode) return;
   PrintDirect("analyze.%s(%d): ", SideName(game.side_to_move), game_progress.current_move_number);
 }
 
@@ -133,6 +133,7 @@ void FinishBoardEdit(SearchBlock* root) {
     EmitText(MessageAlways, "%s", faults);
     LoadStartPosition(root);
     EmitText(MessageAlways, "Illegal position, using normal initial chess position\n");
+    TellUserOfIllegalPosition();
     return;
   }
   if (console_log_stream) DrawBoard(console_log_stream, root->position);
@@ -165,7 +166,7 @@ void RunAnalysisMode() {
   const int kept_swindle = search_limits.swindle_enabled;
   search_limits.swindle_enabled = 0;
   game.ponder_move = 0;
-  if (!driver.xboard_mode) verbosity_mask |= MessageTime | MessageChanges | MessageVariation;
+  if (!search_modes.xboard_mode) verbosity_mask |= MessageTime | MessageChanges | MessageVariation;
   PrintDirect("Analyze Mode: type \"exit\" to terminate.\n");
   bool search = true;
   for (;;) {
@@ -195,12 +196,15 @@ void RunAnalysisMode() {
     SplitLine(line, input.words, " \t;");
     char word[kWordRoom];
     std::snprintf(word, sizeof word, "%s", input.words[0]);
-    MoveWord move = ParseMoveText(root, word, 0, game.side_to_move, 1, 0);
+    if (search_modes.xboard_mode && !LooksLikeMove(word)) {
+      PrintDirect("Error (unknown command): %s\n", word);
+      game.display_position = root->position;
+      continue;
+    }
+    // An interface is told in the move reader's own words, as outside analysis.
+    MoveWord move = ParseMoveText(root, word, 0, game.side_to_move, search_modes.xboard_mode ? 0 : 1, 0);
     if (!move) {
-      if (driver.xboard_mode && !LooksLikeMove(input.words[0]))
-        PrintDirect("Error (unknown command): %s\n", input.words[0]);
-      else
-        PrintDirect("illegal move: %s\n", line);
+      if (!search_modes.xboard_mode) PrintDirect("illegal move: %s\n", line);
       game.display_position = root->position;
       continue;
     }
@@ -216,13 +220,13 @@ void RunBoardEditMode() {
   SearchBlock* root = RootBlock();
   Color colour = white;
   for (;;) {
-    if (input.command_source == kStandardInputDescriptor && !driver.xboard_mode)
+    if (input.command_source == kStandardInputDescriptor && !search_modes.xboard_mode)
       PrintDirect("edit(%s): ", colour == white ? "white" : "black");
     if (TakeInputLine(1, input.command_line) != 1) break;
     const int count = SplitLine(input.command_line, input.words, " \t;");
     if (count == 0) continue;
     const char* w = input.words[0];
-    if (driver.xboard_mode) EmitText(MessageGeneral, "edit.command:%s\n", w);
+    if (search_modes.xboard_mode) EmitText(MessageGeneral, "edit.command:%s\n", w);
     const size_t length = std::strlen(w);
     if (std::strcmp(w, "white") == 0) {
       colour = white;

@@ -35,7 +35,7 @@ void SetResult(const char* text) {
 
 // The bell belongs to the console: in xboard mode it would stand in front of a protocol line.
 void RingAlarm() {
-  if (alarm_char && !driver.xboard_mode) PrintDirect("%c", alarm_char);
+  if (alarm_char && !search_modes.xboard_mode) PrintDirect("%c", alarm_char);
 }
 
 bool PawnlessEqualEnding(const Position& p, int value, int draw) {
@@ -76,7 +76,7 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
   if (decision == DecideResign) {
     resign_draw.resign_streak = 0;
     LearnFromResult(game.engine_plays_white ? -kResultLearnScore : kResultLearnScore);
-    if (driver.xboard_mode) EmitText(MessageAlways, "tellics resign\n");
+    if (search_modes.xboard_mode) EmitText(MessageAlways, "tellics resign\n");
     RingAlarm();
     SpeakText("Resign");
     if (game.engine_plays_white) {
@@ -89,7 +89,7 @@ void WeighDrawOfferAndResignation(SearchBlock* block, int value) {
   }
   if (decision == DecideOffer && resign_draw.draw_offers_enabled) {
     game.engine_offered_draw = 1;
-    if (driver.xboard_mode) {
+    if (search_modes.xboard_mode) {
       EmitText(MessageAlways, "offer draw\n");
     } else if (search_modes.ics_mode) {
       EmitText(MessageAlways, "\n*draw\n");

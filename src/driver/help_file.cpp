@@ -6,6 +6,7 @@
 #include "driver/input.h"
 #include "driver/state.h"
 #include "notation/emit.h"
+#include "search/iterate.h"
 #include "platform/descriptors.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr int kLinesPerPage = 23;
 // Paging waits for a line; only a person at a terminal answers it, where no script or
 // interface line would be eaten instead.
 bool HelpPages() {
-  return !driver.xboard_mode && input.command_source == kStandardInputDescriptor &&
+  return !search_modes.xboard_mode && input.command_source == kStandardInputDescriptor &&
          DescriptorIsTerminal(kStandardInputDescriptor);
 }
 

@@ -121,7 +121,7 @@ int InputCanBePolled() {
   if (driver.batch_enabled) return 0;
   // Standard input stays what it was at start-up, so the terminal test is made once.
   static const int input_is_terminal = DescriptorIsTerminal(kStandardInputDescriptor);
-  return driver.xboard_mode || search_modes.ics_mode || input_is_terminal || search_modes.analysis_mode ? 1 : 0;
+  return search_modes.xboard_mode || search_modes.ics_mode || input_is_terminal || search_modes.analysis_mode ? 1 : 0;
 }
 
 int InputWaiting() {

@@ -75,7 +75,7 @@ CommandResult ExecuteCommand(SearchBlock* block) {
   }
 
   if (line[0] == '!') {
-    if (!driver.xboard_mode) {
+    if (!search_modes.xboard_mode) {
       std::fflush(stdout);
       int status = std::system(line + 1);
       (void)status;
@@ -95,6 +95,17 @@ CommandResult ExecuteCommand(SearchBlock* block) {
     input.word_count = SplitLine(line, input.words, delimiters);
   }
   return row->handler(block, input.word_count, WordPointers());
+}
+
+void ArgumentTextOfLine(const char* command_word, char* text, size_t room) {
+  const char* word = std::strstr(input.command_line, command_word);
+  const char* c = word ? word + std::strlen(command_word) : "";
+  c += std::strspn(c, " \t;=");
+  size_t length = std::strlen(c);
+  while (length > 0 && (c[length - 1] == ' ' || c[length - 1] == '\t')) length--;
+  if (length >= room) length = room - 1;
+  std::memcpy(text, c, length);
+  text[length] = 0;
 }
 
 const char* const* WordPointers() {

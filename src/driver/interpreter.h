@@ -1,5 +1,7 @@
 // The command interpreter: word splitting, matching and the dispatch of one line.
 #pragma once
+#include <cstddef>
+
 #include "driver/input.h"
 #include "driver/state.h"
 
@@ -20,3 +22,7 @@ const char* const* WordPointers();
 // After a tool's search: runs the line that stopped it and needs the engine idle ("quit",
 // "new", the end of input), as if it had just been read.
 CommandResult RunLineLeftBySearch(SearchBlock* block);
+
+// The text after the command word of input.command_line, as typed, without the blanks around
+// it, cut to room - 1 characters.
+void ArgumentTextOfLine(const char* command_word, char* text, size_t room);

@@ -77,7 +77,7 @@ void EmitClaim(const char* claim) {
 }
 
 void EmitXboardResult(const char* result) {
-  if (!driver.xboard_mode) return;
+  if (!search_modes.xboard_mode) return;
   if (deferring_claims) return HoldClaim(1, result);
   EmitText(MessageAlways, "%s\n", result);
 }
@@ -169,7 +169,7 @@ void AnnounceNoMove(Color side) {
     EmitText(MessageAlways, side == white ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
     std::snprintf(game.game_result, sizeof game.game_result, "%s", side == white ? "0-1" : "1-0");
     SpeakText(" Checkmate");
-  } else if (driver.xboard_mode) {
+  } else if (search_modes.xboard_mode) {
     EmitText(MessageAlways, "1/2-1/2 {stalemate}\n");
   } else {
     EmitText(MessageGeneral, "%sstalemate\n", HighlightOn());
@@ -191,7 +191,7 @@ void AnnounceMate(const SearchBlock* root, Color side) {
 }
 
 void PrintEngineMove(Color side, const char* text) {
-  if (driver.xboard_mode) {
+  if (search_modes.xboard_mode) {
     WriteLineIntoLog(side, text);
     PrintDirect("move %s\n", text);
   } else if (search_modes.ics_mode) {
@@ -234,7 +234,7 @@ void AnswerDrawOffer() {
   if (game_progress.current_move_number < 40 || !resign_draw.draw_acceptance_enabled) threshold = -300;
   const bool accept = move_value <= threshold && (time_control.move_increment != 0 || time_control.opponent_clock >= 1000);
   if (accept) {
-    if (driver.xboard_mode) {
+    if (search_modes.xboard_mode) {
       EmitText(MessageAlways, "tellics draw\n");
     } else {
       EmitText(MessageGeneral, "Draw accepted.\n");
@@ -243,7 +243,7 @@ void AnswerDrawOffer() {
     }
     EmitText(MessageAlways, "1/2-1/2 {Draw agreed}\n");
     std::snprintf(game.game_result, sizeof game.game_result, "1/2-1/2");
-  } else if (driver.xboard_mode) {
+  } else if (search_modes.xboard_mode) {
     EmitText(MessageAlways, "tellics decline\n");
     EmitText(MessageGeneral, "Decline\n");
   } else {
@@ -368,7 +368,7 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
 // Reads the next line into command_line after the prompt; at the end of standard input the
 // program ends as "end" ends it.
 void ReadLine() {
-  if (!driver.xboard_mode && !search_modes.ics_mode)
+  if (!search_modes.xboard_mode && !search_modes.ics_mode)
     PrintDirect("%s(%d): ", SideName(game.side_to_move), game_progress.current_move_number);
   for (;;) {
     input.command_line[0] = 0;
@@ -389,7 +389,7 @@ void ReadLine() {
 // A line that is no command, read as the opponent's move; 0 when it is none (reported).
 MoveWord ReadOpponentMove(SearchBlock* root) {
   SplitLine(input.command_line, input.words, " \t;");
-  if (driver.xboard_mode && !LooksLikeMove(input.words[0])) {
+  if (search_modes.xboard_mode && !LooksLikeMove(input.words[0])) {
     EmitText(MessageAlways, "Error (unknown command): %s\n", input.words[0]);
     return 0;
   }
@@ -474,7 +474,7 @@ void RunMainLoop(SearchBlock* root) {
     loop_started_at = GetCentiseconds();
     driver.search_input_state = InputNone;
     game.display_position = root->position;
-    if (driver.xboard_mode && !driver.done_feature_sent) {
+    if (search_modes.xboard_mode && !driver.done_feature_sent) {
       driver.done_feature_sent = 1;
       EmitText(MessageAlways, "feature done=1\n");
     }

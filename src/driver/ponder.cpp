@@ -117,7 +117,7 @@ int HandlePossibleOpponentMove(SearchBlock* root) {
     StopSearchForInput();
     return 1;
   }
-  if (driver.xboard_mode && !LooksLikeMove(input.words[0]))
+  if (search_modes.xboard_mode && !LooksLikeMove(input.words[0]))
     EmitText(MessageAlways, "Error (unknown command): %s\n", input.words[0]);
   else
     EmitText(MessageAlways, "Illegal move: %s\n", input.words[0]);
@@ -127,7 +127,7 @@ int HandlePossibleOpponentMove(SearchBlock* root) {
 void WriteStatusLine(SearchBlock* root) {
   const uint32_t elapsed = GetCentiseconds() - move_budget.search_started_at;
   move_budget.search_checked_at = GetCentiseconds();
-  if (driver.xboard_mode) {
+  if (search_modes.xboard_mode) {
     int left = 0;
     for (int i = 0; i < root_candidate_count; ++i)
       if (!(root_candidates[i].candidate_flags & RootTaken)) left++;
@@ -156,7 +156,7 @@ int HandleOneLine(SearchBlock* root, int ply) {
   }
   if (std::strcmp(input.words[0], ".") == 0) {
     WriteStatusLine(root);
-    if (driver.xboard_mode) return 1;
+    if (search_modes.xboard_mode) return 1;
     ShowSearchProgress(root, 1, 0, ply);
     return 0;
   }
@@ -194,7 +194,13 @@ int HandleOneLine(SearchBlock* root, int ply) {
   }
   if (result == CommandMoveNow) return 0;
   if (search_modes.searching_own_move) {
-    EmitText(MessageAlways, "unrecognized/illegal command: %s\n", input.words[0]);
+    // The opponent's move cannot come while the engine thinks on its own move.
+    if (!search_modes.xboard_mode)
+      EmitText(MessageAlways, "unrecognized/illegal command: %s\n", input.words[0]);
+    else if (LooksLikeMove(input.words[0]))
+      EmitText(MessageAlways, "Illegal move: %s\n", input.words[0]);
+    else
+      EmitText(MessageAlways, "Error (unknown command): %s\n", input.words[0]);
     return 0;
   }
   return HandlePossibleOpponentMove(root);
@@ -208,7 +214,7 @@ PonderResult ThinkOnOpponentTime(Color side) {
   // A ponder search ends only through input: where input is never polled it would not end.
   if (!InputCanBePolled()) return PonderSkipped;
   const int kept_number = game_progress.current_move_number;
-  std::snprintf(game.hint_text, sizeof game.hint_text, "none");
+  std::snprintf(game_progress.hint_text, sizeof game_progress.hint_text, "none");
   root->plies.ply_state[1] = root->plies.ply_state[0];
 
   if (game.ponder_move && !LegalInGame(root, side, game.ponder_move)) {
@@ -231,8 +237,9 @@ PonderResult ThinkOnOpponentTime(Color side) {
 
   const char* text = FormatMoveText(root, game.ponder_move, 0, side);
   EmitText(MessageGeneral, "%s(%d): %s [pondering]\n", SideName(side), game_progress.current_move_number, text);
-  std::snprintf(game.hint_text, sizeof game.hint_text, "%s", text);
-  if (search_modes.post_enabled) PrintDirect("Hint: %s\n", game.hint_text);
+  std::snprintf(game_progress.hint_text, sizeof game_progress.hint_text, "%s", text);
+  // An interface gets a hint only when it asks; its thinking lines show the expected move.
+  if (search_modes.post_enabled && !search_modes.xboard_mode) PrintDirect("Hint: %s\n", game_progress.hint_text);
 
   PrepareReplies(root, side);
   const MoveWord expected = game.ponder_move;

@@ -6,6 +6,7 @@
 
 #include "driver/state.h"
 #include "notation/emit.h"
+#include "search/iterate.h"
 #include "search/parallel/parallel.h"
 
 namespace {
@@ -40,4 +41,8 @@ int LooksLikeMove(const char* text) {
     if (!std::strchr("abcdefghKQRBNPqrbnkx12345678=+#-:!?", *c)) return 0;
   }
   return has_rank ? 1 : 0;
+}
+
+void TellUserOfIllegalPosition() {
+  if (search_modes.xboard_mode) EmitText(MessageAlways, "tellusererror Illegal position\n");
 }

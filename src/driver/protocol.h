@@ -7,3 +7,5 @@ int ProcessorCountForGreeting();
 int LooksLikeMove(const char* text);
 // Sends the "pong" lines that pings left owing, in the order the pings came.
 void SendPendingPongs();
+// In xboard mode, has the interface tell its user that the position given was refused.
+void TellUserOfIllegalPosition();

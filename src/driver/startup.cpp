@@ -14,6 +14,7 @@
 #include "driver/game_setup.h"
 #include "driver/input.h"
 #include "driver/protocol.h"
+#include "driver/opponent.h"
 #include "driver/interpreter.h"
 #include "driver/ponder.h"
 #include "driver/state.h"
@@ -151,7 +152,7 @@ void ResetForNewGame(int save_only) {
   SearchBlock* root = RootBlock();
   LearnAtGameEnd(game.engine_plays_white ? game.engine_move_value : -game.engine_move_value);
   if (search_modes.ics_mode) PrintDirect("*whisper Hello from Morvik v%s !\n", kVersionText);
-  if (driver.xboard_mode) PrintDirect("tellicsnoalias set 1 Morvik v%s (%d cpus)\n", kVersionText, CpuCountForBanner());
+  if (search_modes.xboard_mode) PrintDirect("tellicsnoalias set 1 Morvik v%s (%d cpus)\n", kVersionText, CpuCountForBanner());
   game.game_ended = 0;
   game.draw_claims_made = 0;
   std::snprintf(game.game_result, sizeof game.game_result, "*");
@@ -167,7 +168,7 @@ void ResetForNewGame(int save_only) {
   driver.force_mode = 0;
   trojan_threat = 0;
   game_progress.opponent_is_computer = 0;
-  start_book = default_start_book;
+  ForgetOpponentAtNewGame();
   side_draw_value[black] = side_draw_value[white] = 0;
   game.side_to_move = white;
   game_progress.current_move_number = 1;

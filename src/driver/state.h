@@ -19,7 +19,6 @@ enum SearchInputState : int { InputNone = 0, InputPredictedMove = 1, InputLineWa
 constexpr int kPendingPongRoom = 1024;
 
 struct DriverFlags {
-  int xboard_mode = 0;
   int force_mode = 0;
   int batch_enabled = 0;
   int startup_done = 0;
@@ -46,7 +45,6 @@ struct GameState {
   int opponent_offered_draw = 0;
   int engine_offered_draw = 0;
   MoveWord ponder_move = 0;
-  char hint_text[16] = "";
   char book_reply_text[16] = "";
   char initial_fen[kInitialFenRoom] = "";
   Position display_position{};

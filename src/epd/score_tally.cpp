@@ -1,5 +1,6 @@
 #include "epd/score_tally.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "epd/codec.h"
@@ -17,6 +18,11 @@ const char* ResultMove(const EPDRecord* record) {
   return nullptr;
 }
 
+// sum + value, held at the end of the range instead of wrapping round.
+void AddHeld(int64_t* sum, int64_t value) {
+  if (__builtin_add_overflow(*sum, value, sum)) *sum = value < 0 ? INT64_MIN : INT64_MAX;
+}
+
 // Adds the record's first operand of opcode to the sums while every record had one.
 void AddCount(const EPDRecord* record, int opcode, bool solved, int16_t* has, int64_t* total, int64_t* solved_sum,
               int64_t* unsolved_sum) {
@@ -24,8 +30,8 @@ void AddCount(const EPDRecord* record, int opcode, bool solved, int16_t* has, in
   if (!operation || !operation->first_operand || !operation->first_operand->text) *has = 0;
   if (!*has) return;
   const int64_t value = EPDReadDecimal(operation->first_operand->text);
-  *total += value;
-  *(solved ? solved_sum : unsolved_sum) += value;
+  AddHeld(total, value);
+  AddHeld(solved ? solved_sum : unsolved_sum, value);
 }
 
 void CountRecord(const EPDRecord* record, ScoreTally* t) {

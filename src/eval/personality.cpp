@@ -1,5 +1,6 @@
 #include "eval/personality.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -456,4 +457,23 @@ int SavePersonalityFile(const char* name) {
   std::fprintf(file, "exit\n");
   std::fclose(file);
   return 1;
+}
+
+std::vector<int32_t> CapturePersonality() {
+  std::vector<int32_t> values;
+  for (const PersonalityTerm& term : PersonalityTermTable)
+    if (term.description && term.value) values.insert(values.end(), term.value, term.value + (term.size > 1 ? term.size : 1));
+  return values;
+}
+
+void RestorePersonality(const std::vector<int32_t>& values) {
+  size_t at = 0;
+  for (const PersonalityTerm& term : PersonalityTermTable) {
+    if (!term.description || !term.value) continue;
+    const size_t count = term.size > 1 ? static_cast<size_t>(term.size) : 1;
+    if (at + count > values.size()) break;
+    std::copy(values.begin() + static_cast<long>(at), values.begin() + static_cast<long>(at + count), term.value);
+    at += count;
+  }
+  BuildKingSafetyTable();
 }

@@ -2,6 +2,7 @@
 // sets, saves and loads them.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include <cstddef>
 
@@ -132,3 +133,6 @@ void SetSkillLevel(int skill);
 constexpr int kPersonalityFileNameRoom = 4096;
 bool PersonalityFileName(const char* name, char* full, size_t room);
 int SavePersonalityFile(const char* name);
+// The values of every term in table order, to be put back later as they were.
+std::vector<int32_t> CapturePersonality();
+void RestorePersonality(const std::vector<int32_t>& values);

@@ -25,7 +25,8 @@ inline void CpuRelax() {
 // Lets another runnable thread have this processor; returns at once when none waits for it.
 inline void YieldThread() { sched_yield(); }
 
-// Pause steps in one run of a spin before the spinner yields (about 35 microseconds).
+// Pause steps in one run of a spin before the spinner yields: some tens of microseconds (a
+// step takes from about 10 to 70 ns, by processor).
 constexpr int kSpinStepsBeforeYield = 1024;
 
 // Waiting on a word that another thread changes: pause steps while cores are free, and a

@@ -255,6 +255,14 @@ void PrepareRootCandidates(Color side) {
 
 namespace {
 
+// Scoring the root moves can take seconds in a crowded position: meanwhile input is read and,
+// as in a first iteration, the hard time limit and a node limit hold.
+void StartRootScoring(int kind) {
+  ComputeMoveBudget(kind, 0);
+  iterate.iteration = 0;
+  time_check_countdown = iterate.time_check_interval;
+}
+
 int PickRootCandidate(SearchBlock* block, SearchBlock* text_block, Color side) {
   time_stop_count += CheckTimeBudget(block, 1);
   if (time_stop_count) return 0;
@@ -435,8 +443,11 @@ int DeepenIterations(Color side, int kind, bool root_list_ready) {
   side_draw_value[side] = draw_value;
   side_draw_value[side ^ 1] = -draw_value;
   time_stop_count = 0;
-  stop_search = 0;
-  stop_from_input = 0;
+  // A search among the book moves keeps a stop that input asked for while the book was read.
+  if (!book_search_active || !stop_from_input) {
+    stop_search = 0;
+    stop_from_input = 0;
+  }
   game_progress.book_move_chosen = 0;
   thinking_started_at = move_budget.search_started_at = iterate.search_begun_at = GetCentiseconds();
   iterate.root_side = side;
@@ -463,6 +474,7 @@ int DeepenIterations(Color side, int kind, bool root_list_ready) {
   }
 
   bool finished = false;
+  StartRootScoring(kind);
   if (!book_search_active &&
       ChooseBookMove(block, side, root_list_ready,
                      {game_progress.engine_moves_since_book, search_modes.searching_for_ponder_move != 0})) {
@@ -473,10 +485,15 @@ int DeepenIterations(Color side, int kind, bool root_list_ready) {
     if (search_modes.analysis_mode) PublishSearchInfo(ReportPlainText, side, 0, 0, 0, 0, 0, last_pv_text);
     finished = true;
   }
-  if (!finished && stop_search) finished = true;
+  // A line that waits (or the end of input) ends the search; the clock leaves a move to play.
+  if (!finished && stop_from_input) finished = true;
 
   int found_run = 0;
   if (!finished) {
+    // A stop the clock made while the book was consulted, or in its search, ended only that.
+    stop_search = 0;
+    time_stop_count = 0;
+    StartRootScoring(kind);
     if (root_list_ready) first_candidate_score = 0;
     else PrepareRootCandidates(side);
     // The move "search" named may not be legal where the search starts: all moves are searched.
@@ -513,8 +530,6 @@ int DeepenIterations(Color side, int kind, bool root_list_ready) {
     if (iterate.iteration > 60) iterate.iteration = 60;
     EmitText(MessageChanges | MessageVariation, "              depth   time  score   variation (%d)\n",
              iterate.iteration);
-    time_stop_count = 0;
-    stop_search = 0;
     block->lines.variations[0] = prior_pv;
     if (iterate.iteration > 1) {
       iterate.window_low = game_progress.recent_search_value - 40;
@@ -529,7 +544,8 @@ int DeepenIterations(Color side, int kind, bool root_list_ready) {
     if (search_limits.node_limit)
       iterate.time_check_interval = static_cast<int32_t>(search_limits.node_limit > 3000000 ? 3000000 : search_limits.node_limit);
 
-    for (; iterate.iteration <= 60; iterate.iteration++) {
+    // A stop read while the root moves were scored (a line that waits, the end of input) holds.
+    for (; iterate.iteration <= 60 && !stop_search; iterate.iteration++) {
       if (block->lines.variations[0].pathl > 0) InstallCarriedLine(block, side);
       if (search_limits.trace_level) {
         PrintDirect("==================================\n");

@@ -33,6 +33,9 @@ struct SearchModes {
   bool ponder_enabled = true;
   bool post_enabled = false;  // thinking lines for an interface
   bool ics_mode = false;      // lines for a chess server begin with '*'
+  // A graphical interface reads the lines: mate scores from 100000, a ponder line led by the
+  // move it expects.
+  bool xboard_mode = false;
 };
 extern SearchModes search_modes;
 
@@ -51,6 +54,8 @@ struct GameProgress {
   int last_mate_value = 0;
   bool opponent_is_computer = false;
   bool book_move_chosen = false;
+  // The opponent's move a ponder search expects, as text ("none" when it has none).
+  char hint_text[16] = "";
 };
 extern GameProgress game_progress;
 

@@ -2,9 +2,18 @@
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "search/iterate.h"
+#include "search/parallel/parallel.h"
 #include "search/search.h"
 
 namespace {
+
+// The main thread keeps the clock and the input in view here as at a full-width node: a
+// capture tree can take seconds. true when the search is to stop.
+inline bool CheckClockAndInput(SearchBlock* block, int ply) {
+  if (block->split.owner_thread != 0 || --time_check_countdown > 0) return false;
+  time_check_countdown = iterate.time_check_interval;
+  return RunThreadZeroChecks(block, ply, 0) != 0;
+}
 
 // Stand-pat line: the position at ply is judged by its static score.
 inline void MarkStandPat(SearchBlock* block, int ply) {
@@ -82,7 +91,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
     SaveEmptyLine(block, ply, 0, iterate.iteration);
     return v;
   }
-  if (block->split.owner_thread == 0) time_check_countdown--;
+  if (CheckClockAndInput(block, ply)) return 0;
   const int entry_alpha = alpha;
 
   const int s = ScorePosition(block, ply, side, alpha, beta);
@@ -103,7 +112,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->split.stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (Stopped(block)) return 0;
   }
 
   MoveWord* end = CollectCheckingMoves(block, side, pool + start);
@@ -118,7 +127,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->split.stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (Stopped(block)) return 0;
   }
 
   if (alpha != entry_alpha) BackUpLine(block, ply);
@@ -128,7 +137,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
 int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply) {
   if (ply > 63) return beta;
   block->stats.node_count++;
-  if (block->split.owner_thread == 0) time_check_countdown--;
+  if (CheckClockAndInput(block, ply)) return 0;
   block->moves.move_list_end[ply] = block->moves.move_list_end[ply - 1];
   const int entry_alpha = alpha;
 
@@ -158,7 +167,7 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->split.stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (Stopped(block)) return 0;
   }
   if (alpha != entry_alpha) BackUpLine(block, ply);
   return alpha;
@@ -167,6 +176,7 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
 int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side, int ply) {
   if (ply > 63) return beta;
   block->stats.node_count++;
+  if (CheckClockAndInput(block, ply)) return 0;
   if (IsDrawByRule(block, ply, side)) {
     const int v = side_draw_value[side];
     if (v < beta) SaveEmptyLine(block, ply, 0, iterate.iteration);
@@ -191,7 +201,7 @@ int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side
       if (v >= beta) return v;
       alpha = v;
     }
-    if (block->split.stop_requested.load(std::memory_order_relaxed)) return 0;
+    if (Stopped(block)) return 0;
   }
   if (any) {
     if (alpha != entry_alpha) BackUpLine(block, ply);

@@ -41,6 +41,43 @@ struct TextBuilder {
 
 bool MoveNumbersOn() { return verbosity_mask & MessageMoveNumbers; }
 
+// Thinking lines to an interface give mates as this plus the moves to mate, mated scores as
+// its negative minus the moves.
+constexpr int kInterfaceMateScore = 100000;
+
+int InterfaceScore(int value) {
+  if (value > MateThreshold && value < InfiniteScore) return kInterfaceMateScore + (MateValue - value + 1) / 2;
+  if (value < -MateThreshold && value > -InfiniteScore) return -kInterfaceMateScore - (MateValue + value) / 2;
+  return value;
+}
+
+// A ponder search's line starts after the move it expects of the opponent; the interface is
+// shown that move first, so that the line reads from the position on its board.
+void PutExpectedMoveFirst(char* shown, size_t room, Color side, const char* text) {
+  const char* expected = game_progress.hint_text;
+  if (!MoveNumbersOn()) {
+    std::snprintf(shown, room, " %s%s", expected, text);
+    return;
+  }
+  const int number = game_progress.current_move_number;
+  if (side == black) {
+    // The expected move is White's of this move number; the line's " N. ..." is dropped.
+    char continued[32];
+    std::snprintf(continued, sizeof continued, " %d. ...", number);
+    const size_t length = std::strlen(continued);
+    std::snprintf(shown, room, " %d. %s%s", number, expected,
+                  std::strncmp(text, continued, length) == 0 ? text + length : text);
+  } else {
+    // Black's expected move: the move number is already one ahead for the engine's reply.
+    std::snprintf(shown, room, " %d. ... %s%s", number - 1, expected, text);
+  }
+}
+
+bool PonderingOnAnExpectedMove() {
+  return search_modes.xboard_mode && search_modes.searching_ponder && !search_modes.analysis_mode && game_progress.hint_text[0] &&
+         std::strcmp(game_progress.hint_text, "none") != 0;
+}
+
 // Appends the moves of the line from ply `first` to pathl, making each; returns the move number.
 int AppendMoves(SearchBlock* block, TextBuilder& out, const PrincipalVariation* pv, Color side, int first,
                 int move_number, bool numbers) {
@@ -202,9 +239,16 @@ void PublishSearchInfo(SearchReportKind kind, Color side, int depth, uint32_t ti
       break;
   }
   if (search_modes.post_enabled && kind != ReportMate) {
-    const char* shown = std::strstr(text, "book") ? text + (std::strlen(text) > 10 ? 10 : std::strlen(text)) : text;
+    const bool book = std::strstr(text, "book") != nullptr;
+    const char* shown = book ? text + (std::strlen(text) > 10 ? 10 : std::strlen(text)) : text;
+    char with_expected[kVariationTextRoom + 64];
+    if (!book && PonderingOnAnExpectedMove()) {
+      PutExpectedMoveFirst(with_expected, sizeof with_expected, side, text);
+      shown = with_expected;
+    }
     // The interface reads the score from the engine's own point of view.
-    std::printf("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, value, static_cast<int>(time), nodes, shown);
+    const int score = search_modes.xboard_mode ? InterfaceScore(value) : value;
+    std::printf("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, score, static_cast<int>(time), nodes, shown);
   }
   std::fflush(stdout);
 }

@@ -1,6 +1,7 @@
 #include "search/search_hooks.h"
 
 #include "search/iterate.h"
+#include "search/parallel/parallel.h"
 
 namespace {
 
@@ -9,8 +10,10 @@ constexpr int kFewestPollNodes = 1000;
 
 SearchInputHandler input_handler = nullptr;
 
+// Thread 0 counts down its own nodes only, while the measured speed is that of all threads.
 int PollNodes() {
-  const int nodes = iterate.measured_nps / kPollsPerSecond;
+  const int threads = thread_limit > 1 ? thread_limit : 1;
+  const int nodes = iterate.measured_nps / threads / kPollsPerSecond;
   return nodes < kFewestPollNodes ? kFewestPollNodes : nodes;
 }
 

@@ -17,6 +17,7 @@
 #include "driver/ponder.h"
 #include "driver/state.h"
 #include "notation/movetext.h"
+#include "notation/variation.h"
 #include "search/search_hooks.h"
 #include "search/time.h"
 #include "support/captured_stdout.h"
@@ -47,6 +48,19 @@ MoveWord MoveOf(const char* text) {
 
 class BookChoice : public book_test::BookSession {
  protected:
+  // With the small main book and a start book built from games, the tables of one consult.
+  std::string ConsultWithStartBook(const std::string& games) {
+    UseMainBook(SmallBook());
+    const std::string pgn = Path("start.pgn"), start = Path("start.bin");
+    test_support::WriteText(pgn, games);
+    EXPECT_EQ(book_test::BuildQuietly(pgn, start).outcome, BookBuilt);
+    UseStartBook(start);
+    show_candidates = 1;
+    std::string printed;
+    Consult(&printed);
+    show_candidates = 0;
+    return printed;
+  }
   // How often count consults of the start position play e4 and d4.
   static std::pair<int, int> DrawsOfE4AndD4(int count) {
     int e4 = 0, d4 = 0;
@@ -93,18 +107,10 @@ TEST_F(BookChoice, VersionWordsFrom20_17AreAccepted) {
 }
 
 TEST_F(BookChoice, StartBookWeightsShareTheDrawByPercent) {
-  UseMainBook(SmallBook());
-  const std::string pgn = Path("start.pgn"), start = Path("start.bin");
-  test_support::WriteText(pgn, "[Site \"a\"]\n\n1. e4 {play 60} *\n\n[Site \"b\"]\n\n1. d4 {play 30} *\n");
-  ASSERT_EQ(book_test::BuildQuietly(pgn, start).outcome, BookBuilt);
-  UseStartBook(start);
-
-  show_candidates = 1;
-  std::string printed;
-  Consult(&printed);
+  const std::string printed =
+      ConsultWithStartBook("[Site \"a\"]\n\n1. e4 {play 60} *\n\n[Site \"b\"]\n\n1. d4 {play 30} *\n");
   EXPECT_NE(printed.find("    6000.0  60"), std::string::npos) << printed;
   EXPECT_NE(printed.find("    3000.0  30"), std::string::npos) << printed;
-  show_candidates = 0;
   const auto [e4, d4] = DrawsOfE4AndD4(300);
   EXPECT_EQ(e4 + d4, 300);
   EXPECT_GT(e4, 1.4 * d4);
@@ -146,6 +152,66 @@ TEST_F(BookChoice, DamagedLearnedValuesCountAsNothing) {
   EXPECT_EQ(printed.find("nan"), std::string::npos) << printed;
 }
 
+TEST_F(BookChoice, WhatIsKeptSelectedAndConsidered) {
+  constexpr uint32_t kBang = 0x08u << 24, kMistake = 0x02u << 24;
+  auto book = [](uint32_t e4, uint32_t d4, uint32_t c4) {
+    return book_test::BookFileBytes(book_test::ClustersOf({{book_test::MoveKeyOfFens(kStart, kAfterE4), e4, 0},
+                                                           {book_test::MoveKeyOfFens(kStart, kAfterD4), d4, 0},
+                                                           {book_test::MoveKeyOfFens(kStart, kAfterC4), c4, 0}}));
+  };
+  struct {
+    const char* name;
+    std::string main_book;
+    BookConsult consult;
+    int width;
+    const char* accept;   // "book mask accept", or nullptr
+    bool supplies;        // a book move comes out
+    const char* printed;  // a line that must be printed, or ""
+  } cases[] = {
+      {"six engine moves since the book: consulted", SmallBook(), {6, false}, 5, nullptr, true,
+       "               book moves {e4, d4}\n"},
+      {"seven: not consulted", SmallBook(), {7, false}, 5, nullptr, false, ""},
+      {"every move marked \"?\": nothing stays", book(kWhiteWon | kMistake | 60, kWhiteWon | kMistake | 30, kWhiteWon | kMistake | 1),
+       {0, false}, 5, nullptr, false, ""},
+      {"width 0 still considers both \"!\" moves", book(kWhiteWon | kBang | 60, kWhiteWon | kBang | 30, kWhiteWon | 20),
+       {0, false}, 0, nullptr, true, "               moves considered {e4, d4}\n"},
+      {"width 0 without a \"!\" move: no book move", SmallBook(), {0, false}, 0, nullptr, false, ""},
+      {"accepting only \"!\" without one falls to every move that stayed", SmallBook(), {0, false}, 5, "!", true,
+       "               book moves {e4, d4}\n"},
+      {"a move sought to ponder on: every count one higher", SmallBook(), {0, true}, 5, nullptr, true,
+       "    e4         61   64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseMainBook(c.main_book);
+    width_limit = c.width;
+    accept_mask = c.accept ? ParseAnnotationFlags(c.accept) : 0xFFFFFFFC;
+    show_candidates = 1;
+    std::snprintf(last_pv_text, sizeof last_pv_text, "before");
+    SearchBlock* root = RootBlock();
+    LoadStartPosition(root);
+    root->ply_state[1] = root->ply_state[0];
+    int supplied = 0;
+    const std::string printed = test_support::OutputOf([&] { supplied = ChooseBookMove(root, white, 0, c.consult); });
+    EXPECT_EQ(supplied != 0, c.supplies) << printed;
+    EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+    // The "book moves (" text is written whenever a move stayed, but not while pondering.
+    if (c.consult.searching_for_ponder_move) {
+      EXPECT_STREQ(last_pv_text, "before");
+    } else if (c.supplies) {
+      EXPECT_EQ(std::string(last_pv_text).rfind("book moves (", 0), 0u) << last_pv_text;
+    }
+    CloseMainAndStartBook();
+  }
+}
+
+TEST_F(BookChoice, StartBookPercentagesAboveNinetyNineCountAsNinetyNine) {
+  // 60 + 60: t = 1000 (no considered move without a weight), d = 99, so each gets 60000.
+  const std::string printed =
+      ConsultWithStartBook("[Site \"a\"]\n\n1. e4 {play 60} *\n\n[Site \"b\"]\n\n1. d4 {play 60} *\n");
+  EXPECT_NE(printed.find("   60000.0  60"), std::string::npos) << printed;
+}
+
 TEST_F(BookChoice, AStopAskedForByInputHoldsAfterTheBookSearch) {
   // The book offers only king moves that leave the queen to be taken: its search ends below
   // -50. The "?" that stopped it must also keep the normal search from running on.
@@ -155,7 +221,7 @@ TEST_F(BookChoice, AStopAskedForByInputHoldsAfterTheBookSearch) {
       {{book_test::MoveKeyOfFens(fen, after_f1), kWhiteWon | 10, 0}, {book_test::MoveKeyOfFens(fen, after_f2), kWhiteWon | 10, 0}})));
   random_choice = 0;
   const Color side = test_support::SetPosition(fen);
-  driver.xboard_mode = 1;
+  search_modes.xboard_mode = 1;
   search_modes.searching_own_move = 1;
   driver.search_input_state = InputNone;
   std::snprintf(input.pending_input, sizeof input.pending_input, "?\n");

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "book/book_files.h"
 #include "book/book_session.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
+#include "driver/paths.h"
+#include "driver/startup.h"
 #include "driver/state.h"
 #include "support/captured_stdout.h"
 
@@ -112,6 +116,70 @@ TEST_F(BookCommands, BookOnOpensTheStartBookOnlyForReading) {
   EXPECT_EQ(fcntl(fileno(main_book), F_GETFL) & O_ACCMODE, O_RDWR);
 }
 
+TEST_F(BookCommands, NamesHoldingBookBinCountGamesAndOthersKeepWeights) {
+  const std::filesystem::path kept = std::filesystem::current_path();
+  std::filesystem::current_path(directory_);
+  test_support::WriteText("games.pgn", "[Site \"a\"]\n[Result \"1-0\"]\n\n1. e4 {play 40} e5 1-0\n");
+  struct {
+    const char* line;
+    const char* file;
+    uint32_t e4_low_bits;  // the count, or in a start book the play weight
+  } cases[] = {
+      {"openings create games.pgn 20", "openings.bin", 40},
+      {"books.bin create games.pgn 20", "books.bin", 40},
+      {"mybook create games.pgn 20", "mybook.bin", 1},  // the name holds "book.bin"
+      {"oldbook.bin create games.pgn 20", "oldbook.bin", 1},
+      {"book.bin create games.pgn 20", "book.bin", 1},
+  };
+  const uint64_t e4 = book_test::MoveKeyOfFens("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+                                               "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Run(c.line);
+    ASSERT_TRUE(test_support::Exists(c.file));
+    uint32_t low_bits = 0xFFFFFFFF;
+    for (const auto& [slot, entries] : book_test::ReadBookBytes(test_support::ReadText(c.file)).clusters)
+      for (const book_test::Entry& entry : entries)
+        if (entry.key == e4) low_bits = entry.status & 0xFFFFFF;
+    EXPECT_EQ(low_bits, c.e4_low_bits);
+  }
+  std::filesystem::current_path(kept);
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  for (const auto& item : std::filesystem::directory_iterator("/proc/self/fd")) count += item.exists() ? 1 : 0;
+  return count;
+}
+
+TEST_F(BookCommands, BookOffOnAndANewGameLeaveNoStartBookAndNoStreamBehind) {
+  test_support::WriteText(Path("book.bin"), book_test::BookFileBytes({}));
+  test_support::WriteText(Path("books.bin"), book_test::BookFileBytes({}));
+  char kept_dir[sizeof paths.book_dir];
+  std::memcpy(kept_dir, paths.book_dir, sizeof kept_dir);
+  std::snprintf(paths.book_dir, sizeof paths.book_dir, "%s", directory_.c_str());
+  test_support::OutputOf([&] { OpenBookFiles(paths.book_dir); });
+  ASSERT_NE(main_book, nullptr);
+  FILE* const kept_main = main_book;
+  FILE* const kept_start = start_book;
+  // With the main book open, "on" says nothing and changes nothing.
+  EXPECT_EQ(Run("book on"), "");
+  EXPECT_EQ(main_book, kept_main);
+  EXPECT_EQ(start_book, kept_start);
+  const int before = OpenDescriptors();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(Run("book off"), "book file disabled.\n");
+    EXPECT_EQ(Run("book on"), "book file enabled.\n");
+    ASSERT_NE(start_book, nullptr);
+    test_support::OutputOf([] { ResetForNewGame(0); });
+    EXPECT_EQ(start_book, nullptr);
+    EXPECT_NE(main_book, nullptr);
+  }
+  // The main book alone stays open: the start book of each "on" was closed, not lost.
+  EXPECT_EQ(OpenDescriptors(), before - 1);
+  std::memcpy(paths.book_dir, kept_dir, sizeof kept_dir);
+}
+
 TEST_F(BookCommands, ClosingForTheTestSuitesLeavesNoClosedStartBookForTheNextGame) {
   test_support::WriteText(Path("books.bin"), book_test::BookFileBytes({}));
   test_support::OutputOf([&] { OpenBookFiles(directory_.c_str()); });
@@ -119,6 +187,54 @@ TEST_F(BookCommands, ClosingForTheTestSuitesLeavesNoClosedStartBookForTheNextGam
   CloseMainAndStartBook();
   EXPECT_EQ(start_book, nullptr);
   EXPECT_EQ(default_start_book, nullptr);
+}
+
+TEST_F(BookCommands, AnOpponentsStartBookIsClosedWhenAnotherTakesItsPlace) {
+  test_support::WriteText(Path("books.bin"), book_test::BookFileBytes({}));
+  test_support::WriteText(Path("bookc.bin"), book_test::BookFileBytes({}));
+  test_support::WriteText(Path("jones.bin"), book_test::BookFileBytes({}));
+  test_support::OutputOf([&] { OpenBookFiles(directory_.c_str()); });
+  ASSERT_NE(computer_book, nullptr);
+  FILE* const books = default_start_book;
+
+  EXPECT_EQ(UseSpecialStartBook(Path("missing.bin").c_str()), 0);
+  EXPECT_EQ(start_book, books);
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  EXPECT_NE(start_book, books);
+  const int first = fileno(start_book);
+  // The same player again: the book opened before is closed.
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  const int second = fileno(start_book);
+  EXPECT_EQ(fcntl(first, F_GETFD), -1);
+  UseComputerStartBook();
+  EXPECT_EQ(start_book, computer_book);
+  EXPECT_EQ(fcntl(second, F_GETFD), -1);
+
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  const int third = fileno(start_book);
+  UseDefaultStartBook();
+  EXPECT_EQ(start_book, books);
+  EXPECT_EQ(fcntl(third, F_GETFD), -1);
+  EXPECT_NE(fcntl(fileno(books), F_GETFD), -1);
+
+  // Set aside for the benchmark, it stays open whatever replaces the start book meanwhile.
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  FILE* const kept = start_book;
+  const SetAsideBooks aside = SetBooksAside();
+  UseComputerStartBook();
+  ASSERT_EQ(UseSpecialStartBook(Path("jones.bin").c_str()), 1);
+  const int meanwhile = fileno(start_book);
+  PutBooksBack(aside);
+  EXPECT_EQ(start_book, kept);
+  EXPECT_NE(fcntl(fileno(kept), F_GETFD), -1);
+  EXPECT_EQ(fcntl(meanwhile, F_GETFD), -1);
+  UseDefaultStartBook();
+  EXPECT_EQ(start_book, books);
+
+  // Without a computer book the start book of the new game serves.
+  test_support::OutputOf([] { SwitchBookFilesOff(); });
+  UseComputerStartBook();
+  EXPECT_EQ(start_book, nullptr);
 }
 
 }  // namespace

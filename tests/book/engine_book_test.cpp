@@ -367,6 +367,9 @@ TEST_F(EngineBook, DamagedBooksGiveLegalMovesAndStayAsLongAsTheyWere) {
       {"a count of 0x7FFFFFFF", Patched(good, cluster, 0x7FFFFFFF)},
       {"a count beyond the entries", Patched(good, cluster, 5)},
       {"a file cut inside its cluster", good.substr(0, cluster + 4 + 24)},
+      // Four entries, the last of which would hold the version word as its learned value.
+      {"a count that reaches the version word",
+       Patched(good.substr(0, good.size() - 4) + std::string(12, '\0') + good.substr(good.size() - 4), cluster, 4)},
       {"a learned value that is no number",
        book_test::BookFileBytes(book_test::ClustersOf(
            {{book_test::MoveKeyOfFens(kStart, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"), kWhiteWon | 60, nan},
@@ -378,6 +381,9 @@ TEST_F(EngineBook, DamagedBooksGiveLegalMovesAndStayAsLongAsTheyWere) {
     EXPECT_EQ(played.status, 0) << played.output;
     EXPECT_TRUE(SanitizerQuiet(played.output)) << played.output;
     EXPECT_EQ(played.book_after.size(), c.bytes.size());
+    if (c.bytes.size() >= 4) {
+      EXPECT_EQ(played.book_after.substr(c.bytes.size() - 4), c.bytes.substr(c.bytes.size() - 4));
+    }
   }
 }
 

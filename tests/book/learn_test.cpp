@@ -110,6 +110,32 @@ TEST_F(Learning, OldValuesAreAveragedUnlessTheyAreNearlyZero) {
   EXPECT_TRUE(unchanged);
 }
 
+TEST_F(Learning, AValueAnotherEngineWroteMeanwhileIsKept) {
+  // This engine read the cluster before another one sharing the file wrote a learned value
+  // into it: the rewrite starts from the file, not from what the stream still holds.
+  WriteHistoryBook({2}, {});
+  const int64_t offset = book_history.entries[0].cluster_offset;
+  ASSERT_NE(LoadBookClusterAt(main_book, offset, cluster_buffer).offset, 0);
+  FILE* other = std::fopen(Path("book.bin").c_str(), "rb+");
+  ASSERT_NE(other, nullptr);
+  // The cluster's second entry is the stranger; its learned value is its last four bytes.
+  uint8_t bytes[4];
+  EncodeLittleEndianFloat(0.75f, bytes);
+  std::fseek(other, static_cast<long>(offset + 4 + 16 + 12), SEEK_SET);
+  std::fwrite(bytes, 1, sizeof bytes, other);
+  std::fclose(other);
+
+  learn_switches = kResultLearning;
+  Learn(2, 100, 0, true, LearnResult);
+  std::fflush(main_book);
+  const book_test::BookBytes after = book_test::ReadBookBytes(test_support::ReadText(Path("book.bin")));
+  const std::vector<Entry>& cluster = after.clusters.at(static_cast<int>(keys_[0] >> 49));
+  ASSERT_EQ(cluster.size(), 2u);
+  EXPECT_EQ(cluster[0].key, keys_[0]);
+  EXPECT_EQ(cluster[0].learn, 1.0f);
+  EXPECT_EQ(cluster[1].learn, 0.75f);
+}
+
 TEST_F(Learning, WithoutAChoiceNothingIsWritten) {
   WriteHistoryBook({1, 1, 1}, {});
   learn_switches = kResultLearning;
@@ -136,6 +162,21 @@ TEST_F(Learning, TheSampleWorthLearningAndItsDepth) {
     CloseMainAndStartBook();
     keys_.clear();
   }
+}
+
+TEST_F(Learning, TheEleventhMoveOutOfBookLearnsWithoutItsOwnSample) {
+  WriteHistoryBook({2}, {});
+  learn_switches = kBookLearning;
+  bool unchanged = false;
+  for (int n = 1; n <= 10; ++n) Learn(n, 20, 10, false, LearnSampleMove);
+  EXPECT_EQ(LearnedValues(&unchanged), (std::vector<float>{0.0f}));  // ten samples, nothing learned yet
+  // The eleventh move's -600 is no sample: 20 at depth 10 gives 10 x 0.025 x 20 = 5 hundredths.
+  Learn(11, -600, 10, false, LearnSampleMove);
+  const std::vector<float> values = LearnedValues(&unchanged);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_FLOAT_EQ(values[0], 0.05f);
+  EXPECT_TRUE(unchanged);
+  EXPECT_EQ(learn_switches & kBookLearning, 0);
 }
 
 TEST_F(Learning, EachKindRunsOnlyWhenSwitchedOnAndOncePerGame) {

@@ -40,7 +40,7 @@ std::string RunWeighCase(const WeighCase& c) {
   test_support::ResetEngineState();
   if (c.fen) game.side_to_move = test_support::SetUpFen(c.fen);
   resign_draw = ResignDrawSettings{};
-  driver.xboard_mode = 1;
+  search_modes.xboard_mode = 1;
   search_modes.ics_mode = 0;
   time_control.move_increment = c.increment;
   time_control.opponent_clock = c.opponent_clock;
@@ -51,7 +51,7 @@ std::string RunWeighCase(const WeighCase& c) {
   verbosity_mask = 0xF40;  // as in xboard mode
   test_support::CapturedStdout captured;
   for (int value : c.values) WeighDrawOfferAndResignation(RootBlock(), value);
-  driver.xboard_mode = 0;
+  search_modes.xboard_mode = 0;
   return captured.Text();
 }
 
@@ -96,12 +96,12 @@ TEST(WeighDrawOfferAndResignation, OfferIsNotMadeWhenOffersAreOff) {
   game.side_to_move = test_support::SetUpFen("4k3/8/8/3bb3/8/8/8/2BNK3 w - -");
   resign_draw = ResignDrawSettings{};
   resign_draw.draw_offers_enabled = 0;
-  driver.xboard_mode = 1;
+  search_modes.xboard_mode = 1;
   side_draw_value[white] = 0;
   game.side_to_move = white;
   test_support::CapturedStdout captured;
   WeighDrawOfferAndResignation(RootBlock(), 0);
-  driver.xboard_mode = 0;
+  search_modes.xboard_mode = 0;
   EXPECT_EQ(captured.Text(), "");
   EXPECT_EQ(game.engine_offered_draw, 0);
 }

@@ -236,7 +236,7 @@ TEST(ExecuteCommand, TreatsCommentsEmptyLinesGlueWordsAndMissingCommands) {
       {"epdshow;", 1, CommandNotRecognised, ""},
       {"EPDSHOW", 1, CommandNotRecognised, ""},
       {"wild", 1, CommandDone, "usage:  wild <value>\n"},
-      {"whi hello", 1, CommandDone, "ERROR: \"whisper\" is not available in this build\n"},
+      {"whi", 1, CommandDone, "usage:  whisper <level>\n"},
       {" !echo no", 1, CommandNotRecognised, ""},
   };
   for (const ExecuteCase& c : cases) {
@@ -256,12 +256,12 @@ TEST(ExecuteCommand, ShellEscapeRunsAtTheConsoleOnly) {
   EXPECT_EQ(test_support::OutputOf([&] { result = ExecuteCommand(nullptr); }), "escaped\n");
   EXPECT_EQ(result, CommandDone);
 
-  driver.xboard_mode = 1;
+  search_modes.xboard_mode = 1;
   std::snprintf(input.command_line, sizeof input.command_line, "!echo escaped");
   result = CommandNotNow;
   EXPECT_EQ(test_support::OutputOf([&] { result = ExecuteCommand(nullptr); }), "");
   EXPECT_EQ(result, CommandDone);
-  driver.xboard_mode = 0;
+  search_modes.xboard_mode = 0;
 }
 
 TEST(ExecuteCommand, GlueWordsWaitWhileASearchRuns) {

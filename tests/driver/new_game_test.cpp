@@ -4,6 +4,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "book/book.h"
+#include "book/learn.h"
 #include "driver/draws.h"
 #include "driver/startup.h"
 #include "driver/state.h"
@@ -62,6 +64,9 @@ TEST(ResetForNewGame, PutsBackTheSettingsRecordedAfterStartup) {
   resign_draw.resign_threshold = 6;
   resign_draw.draw_offer_repeat = 4;
   kibitz_level = 0;
+  tell_channel = 0;
+  width_limit = 5;
+  learn_switches = kLearnSwitchesAtStart;
   ResetForNewGame(1);
 
   // A game's own changes last for that game only.
@@ -72,6 +77,10 @@ TEST(ResetForNewGame, PutsBackTheSettingsRecordedAfterStartup) {
   resign_draw.resign_streak = 3;
   resign_draw.draw_streak = 2;
   kibitz_level = 4;
+  tell_channel = 12;
+  width_limit = 1;
+  learn_switches = 0;
+  game_progress.opponent_is_computer = 1;
   std::snprintf(game.game_result, sizeof game.game_result, "1-0");
   test_support::OutputOf([] { ResetForNewGame(0); });
   EXPECT_EQ(resign_draw.resign_threshold, 6);
@@ -81,6 +90,10 @@ TEST(ResetForNewGame, PutsBackTheSettingsRecordedAfterStartup) {
   EXPECT_EQ(resign_draw.resign_streak, 0);
   EXPECT_EQ(resign_draw.draw_streak, 0);
   EXPECT_EQ(kibitz_level, 0);
+  EXPECT_EQ(tell_channel, 0);
+  EXPECT_EQ(width_limit, 5);
+  EXPECT_EQ(learn_switches, kLearnSwitchesAtStart);
+  EXPECT_EQ(game_progress.opponent_is_computer, 0);
   EXPECT_STREQ(game.game_result, "*");
   resign_draw = ResignDrawSettings{};
 }

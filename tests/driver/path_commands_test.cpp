@@ -63,19 +63,23 @@ TEST_F(PathCommands, BadListsAndMissingValuesChangeNothing) {
   EXPECT_STREQ(paths.tb_dir, saved_.tb_dir);
 }
 
-TEST_F(PathCommands, LogAndBookDirectoriesWarnWhileALogIsOpen) {
+TEST_F(PathCommands, WhileALogIsOpenTheLogDirectoryIsKeptAndTheBookDirectoryWarns) {
   FILE* log = std::tmpfile();
   FILE* saved_log = console_log_stream;
   console_log_stream = log;
+  std::snprintf(log_dir, sizeof log_dir, ".");
   const test_support::CommandAnswer logpath = RunCommandLine("logpath /elsewhere");
   const test_support::CommandAnswer abbreviated = RunCommandLine("logp /other");
+  const test_support::CommandAnswer bookpath = RunCommandLine("bookpath /books");
   const test_support::CommandAnswer tbpath = RunCommandLine("tbpath /tables");
   console_log_stream = saved_log;
   std::fclose(log);
   EXPECT_EQ(logpath.printed, "ERROR -- this must be used on command line only\n");
-  EXPECT_STREQ(log_dir, "/elsewhere") << "the setting still changes";
+  EXPECT_STREQ(log_dir, ".") << "the next game would open its log pair there";
   EXPECT_EQ(abbreviated.printed, "ERROR -- this must be used on command line only\n");
-  EXPECT_STREQ(log_dir, "/elsewhere") << "logp names no directory";
+  EXPECT_STREQ(log_dir, ".") << "logp names no directory";
+  EXPECT_EQ(bookpath.printed, "ERROR -- this must be used on command line only\n");
+  EXPECT_STREQ(paths.book_dir, "/books");
   EXPECT_EQ(tbpath.printed, "");
   EXPECT_STREQ(paths.tb_dir, "/tables");
 }

@@ -16,6 +16,7 @@
 #include "notation/movetext.h"
 #include "search/iterate.h"
 #include "search/parallel/parallel.h"
+#include "search/hash.h"
 #include "search/records.h"
 #include "support/captured_stdout.h"
 #include "support/command_line.h"
@@ -47,7 +48,8 @@ TEST(ProtocolWords, AnswerByModeAsTheTableSays) {
       {"beep", 1, CommandDone, ""},
       {"bogus", 0, CommandNotRecognised, ""},
       {"accepted ping", 1, CommandDone, ""},
-      {"rejected usermove", 1, CommandDone, "ERROR.  feature usermove rejected by xboard\n"},
+      {"rejected usermove", 1, CommandDone, ""},  // never offered
+      {"rejected setboard", 1, CommandDone, "ERROR.  feature setboard rejected by xboard\n"},
       {"protover 1", 1, CommandDone, ""},
       {"protover", 1, CommandDone, "ERROR, bogus xboard protocol version received.\n"},
       {"?", 0, CommandDone, ""},
@@ -65,12 +67,12 @@ TEST(ProtocolWords, AnswerByModeAsTheTableSays) {
   };
   for (const WordCase& c : cases) {
     SCOPED_TRACE(c.line);
-    driver.xboard_mode = c.xboard;
+    search_modes.xboard_mode = c.xboard;
     Answer answer = RunCommandLine(c.line);
     EXPECT_EQ(answer.result, c.result);
     EXPECT_EQ(answer.printed, c.printed);
   }
-  driver.xboard_mode = 0;
+  search_modes.xboard_mode = 0;
   driver.force_mode = 0;
   search_modes.ponder_enabled = 1;
 }
@@ -101,6 +103,50 @@ TEST(ProtocolWords, RefuseOrStopWhileASearchRuns) {
   EXPECT_EQ(driver.force_mode, 0);
   driver.new_game_requested = 0;
   search_modes.post_enabled = 0;
+}
+
+TEST(ProtocolWords, HintNamesTheExpectedMoveOnlyWhenOneIsKnown) {
+  ResetGameForTest();
+  EmptyHashTables();
+  SearchBlock* root = RootBlock();
+  char e4[] = "e4", e5[] = "e5";
+  const MoveWord white_e4 = ParseMoveText(root, e4, 0, white, 1, 0);
+  ApplyGameMove(root, ParseMoveText(root, e4, 0, white, 1, 0), white);
+  game.side_to_move = black;
+  const MoveWord black_e5 = ParseMoveText(root, e5, 0, black, 1, 0);
+  const struct {
+    const char* name;
+    MoveWord kept;  // the move kept from the last line
+    int pondering, own_search, analysis;
+    const char* hint_text;
+    const char* printed;
+  } cases[] = {
+      {"nothing known", 0, 0, 0, 0, "", ""},
+      {"the kept move", black_e5, 0, 0, 0, "", "Hint: e5\n"},
+      {"a kept move no longer legal", white_e4, 0, 0, 0, "", ""},
+      {"pondering", 0, 1, 0, 0, "Nf6", "Hint: Nf6\n"},
+      {"pondering before a move is chosen", 0, 1, 0, 0, "none", ""},
+      {"the engine's own search", black_e5, 0, 1, 0, "Nf6", ""},
+      {"an analysis search", black_e5, 1, 0, 1, "Nf6", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    game.ponder_move = c.kept;
+    search_modes.searching_ponder = c.pondering;
+    search_modes.searching_own_move = c.own_search;
+    search_modes.analysis_mode = c.analysis;
+    std::snprintf(game_progress.hint_text, sizeof game_progress.hint_text, "%s", c.hint_text);
+    const Answer answer = RunCommandLine("hint");
+    EXPECT_EQ(answer.result, CommandDone);
+    EXPECT_EQ(answer.printed, c.printed);
+  }
+  search_modes.searching_ponder = search_modes.searching_own_move = search_modes.analysis_mode = 0;
+  // Without a kept move the table's move for the position is the hint.
+  game.ponder_move = 0;
+  StoreTransposition(root, 1, 4, black, BoundExact, 0, black_e5);
+  EXPECT_EQ(RunCommandLine("hint").printed, "Hint: e5\n");
+  EmptyHashTables();
+  ResetGameForTest();
 }
 
 TEST(ProtocolWords, PingAnswersAtOnceOnlyWhilePondering) {
@@ -145,6 +191,19 @@ TEST(ProtocolWords, GoTakesTheNamesOnceAndWhiteOnlyHandsOverTheMove) {
   EXPECT_EQ(game.side_to_move, black);
   EXPECT_EQ(game_progress.current_move_number, 1);
   game_tags = GameTags{};
+}
+
+TEST(ProtocolWords, ASideInCheckIsNotPassedOver) {
+  ResetGameForTest();
+  SetBoardCaptured("4k3/8/8/8/8/5n2/8/4K3 w - -");  // the knight checks White's king
+  driver.force_mode = 1;
+  const Answer refused = RunCommandLine("black");
+  EXPECT_EQ(refused.result, CommandDone);
+  EXPECT_EQ(refused.printed, "ERROR.  White is in check and cannot pass the move, ignored.\n");
+  EXPECT_EQ(game.side_to_move, white);
+  EXPECT_EQ(driver.force_mode, 1) << "nothing changes";
+  EXPECT_EQ(RunCommandLine("white").printed, "") << "White is to move already";
+  driver.force_mode = 0;
 }
 
 TEST(ProtocolWords, PonderReadsTheMoveToPonderOn) {

@@ -1,5 +1,6 @@
-// The annotate commands in a session with the real binary: refused while the engine searches
-// its move, run once it is idle, and ended by "quit" in the middle of a search.
+// The annotate commands in a session with the real binary: their answers to missing words,
+// files that cannot be opened and a bad colour, refused while the engine searches its move, run
+// once it is idle, and ended by "quit" in the middle of a search.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,34 @@
 #include "engine_process.h"
 
 namespace {
+
+TEST(AnnotateSession, UsageFilesThatCannotBeOpenedAndABadColour) {
+  EngineProcess engine(EngineWith());
+  engine.WriteFile("g.pgn", "1. e4 e5 *\n");
+  engine.WriteFile("g.pgn.can", "kept\n");
+  std::filesystem::create_directory(std::filesystem::path(engine.Directory()) / "g.pgn.html");
+  engine.ReadThrough("White(1): ");
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"annotate g.pgn w 1 0.5", "usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n"},
+      {"annotatet g.pgn", "usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n"},
+      {"annotate missing.pgn w 1 0.5 1", "unable to open missing.pgn for input\n"},
+      {"annotateh g.pgn w 1 0.5 1", "unable to open g.pgn.html for output\n"},
+      {"annotate g.pgn x 1 0.5 1", "invalid color specification, retry\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    engine.Send(c.line);
+    // Each answer stands alone on its line, behind the prompt.
+    EXPECT_EQ(engine.ReadThrough(c.answer), c.answer);
+    engine.ReadThrough("White(1): ");
+  }
+  EXPECT_EQ(engine.Finish(), 0);
+  EXPECT_EQ(engine.ReadFile("g.pgn.can"), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(engine.Directory()) / "g.pgn.tex"));
+}
 
 TEST(AnnotateSession, RefusedDuringTheEnginesSearchAndRunWhenIdle) {
   EngineProcess engine(EngineWith());

@@ -105,6 +105,16 @@ class EngineProcess {
     ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
 
+  // Sends each line of text.
+  void SendLines(const std::string& text) {
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      Send(text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+
   void CloseInput() {
     if (input_ >= 0) close(input_);
     input_ = -1;
@@ -152,6 +162,7 @@ class EngineProcess {
   const std::string& Output() const { return output_text_; }
   std::string Unread() const { return output_text_.substr(consumed_); }
   const std::string& Directory() const { return directory_; }
+  pid_t Pid() const { return pid_; }
 
   std::string ReadFile(const std::string& name) const {
     std::ifstream file(directory_ + "/" + name, std::ios::binary);

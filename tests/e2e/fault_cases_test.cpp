@@ -59,6 +59,8 @@ const char* const kSplittingRuns[] = {"1 quit, splitting everywhere, run 1", "1 
                                       "1 quit, splitting everywhere, run 3", "1 quit, splitting everywhere, run 4",
                                       "1 quit, splitting everywhere, run 5", "1 quit, splitting everywhere, run 6"};
 const char kStartPlacement[] = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+// So many captures that scoring the root moves alone once took the engine more than a minute.
+const char kCrowdedPosition[] = "setboard 1QqQqQ2/1qQq1qb1/2B1NbR1/3Q2N1/Q2Qq3/6qq/nR1K1BQn/k1qQr2r w - -";
 
 std::vector<FaultCase> Cases() {
   std::vector<FaultCase> cases = {
@@ -195,6 +197,36 @@ std::vector<FaultCase> Cases() {
        {"FEN save complete.\n"},
        {},
        {{". is not a readable file, not read.\n", 4}}},
+      // The next game opened its log pair in the directory named while a log was open: none
+      // there, and the engine ended.
+      {"fuzz logpath while a log is open, then a new game",
+       Then(kXboard, {"logpath no-such-directory", "new", "ping 1"}),
+       {"ERROR -- this must be used on command line only\n", "pong 1\n"},
+       {"unable to open game history"},
+       {}},
+      {"fuzz console logpath while a log is open, then a new game", {"logpath no-such-directory", "new", "savepos"},
+       {"ERROR -- this must be used on command line only\n", "FEN save complete.\n"},
+       {"unable to open game history"},
+       {}},
+      // "black" passed White's move while White was in check, and Black took the king.
+      {"fuzz black while White is in check",
+       {"setboard 4k3/8/8/8/8/5n2/8/4K3 w - -", "black", "sd 3", "go", "savepos"},
+       {"ERROR.  White is in check and cannot pass the move, ignored.\n", "White(1): K", "FEN save complete.\n"},
+       {"material_evaluation", "Nxe1"},
+       {}},
+      {"fuzz xboard black while White is in check",
+       Then(kXboard, {"force", "setboard 4k3/8/8/8/8/5n2/8/4K3 w - -", "black", "sd 3", "go"}),
+       {"ERROR.  White is in check and cannot pass the move, ignored.\n", "move K"},
+       {"material_evaluation"},
+       {}},
+      // Deaf to the end of input, "exit" and the clock while the root moves of a crowded
+      // position were scored, and in the capture search after them.
+      {"fuzz analysis of a crowded position, then end of input", {kCrowdedPosition, "analyze", kPause},
+       {"Analyze Mode"}, {}, {}, true},
+      {"fuzz xboard analysis of a crowded position, then exit",
+       Then(kXboard, {kCrowdedPosition, "analyze", kPause, "exit", "ping 1"}), {"pong 1\n"}, {}, {}},
+      {"fuzz a crowded position under a fixed time", Then(kXboard, {"st 1", kCrowdedPosition, "go", kPause, kPause}),
+       {"move "}, {}, {}},
   };
   for (const char* run : kSplittingRuns) cases.push_back({run, kSplittingGame, {}, {}, {}});
   return cases;

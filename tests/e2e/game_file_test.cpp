@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -223,14 +224,22 @@ TEST_F(GameFiles, SpeechSpeaksTheEnginesMovesAndTheMate) {
   engine.Send("go");  // Black, mated, has no move
   engine.ReadThrough("1-0 {White mates}");
   ASSERT_GE(moves.size(), 3u);
-  std::string expected;
-  for (const std::string& move : moves) expected += "[" + move + "]\n";
-  expected += "[ Checkmate]\n";
-  // The speech program is not waited for.
-  std::string spoken;
-  for (int wait = 0; wait < 500 && spoken != expected; ++wait) {
+  std::vector<std::string> expected;
+  for (const std::string& move : moves) expected.push_back("[" + move + "]");
+  expected.push_back("[ Checkmate]");
+  std::sort(expected.begin(), expected.end());
+  // The speech program is not waited for, so its runs may finish in any order.
+  const auto spoken_lines = [&engine] {
+    std::vector<std::string> lines;
+    std::istringstream text(engine.ReadFile("spoken.txt"));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  std::vector<std::string> spoken = spoken_lines();
+  for (int wait = 0; wait < 2000 && spoken != expected; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    spoken = engine.ReadFile("spoken.txt");
+    spoken = spoken_lines();
   }
   EXPECT_EQ(spoken, expected);
   engine.Send("quit");

@@ -1,7 +1,7 @@
 // Morvik under the real graphical interface: xboard, on a virtual X display, plays a short
 // match of Morvik against fairymax. The games must end with results, every move of the saved
 // PGN must be legal, and xboard's log must show no rejected move, no protocol error and no
-// loss on time by Morvik.
+// loss on time by Morvik; Morvik learns that it plays a program, and its name.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -18,30 +18,16 @@
 #include "notation/movetext.h"
 #include "support/engine_state.h"
 #include "support/position.h"
+#include "xboard_display.h"
 
 namespace {
 
-const char* const kXboard = "/usr/games/xboard";
+using xboard_run::DisplayPrefix;
+using xboard_run::Executable;
+using xboard_run::kXboard;
+using xboard_run::ReadWhole;
+
 const char* const kFairymax = "/usr/games/fairymax";
-
-bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
-// The first of the directories of PATH (and the usual ones) that holds name, or "".
-std::string FindProgram(const std::string& name) {
-  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  path += ":/usr/bin:/bin:/usr/games";
-  std::stringstream dirs(path);
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && Executable(dir + "/" + name)) return dir + "/" + name;
-  return "";
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 struct PgnGame {
   std::string white, black, result, movetext;
@@ -115,20 +101,6 @@ std::string FirstIllegalMove(const std::vector<std::string>& tokens) {
   return "";
 }
 
-// The command prefix that gives xboard a display, or "" when none can be had.
-std::string DisplayPrefix() {
-  std::string xvfb_run = FindProgram("xvfb-run");
-  if (!xvfb_run.empty()) return xvfb_run + " -a ";
-  std::string xvfb = FindProgram("Xvfb");
-  if (!xvfb.empty()) {
-    // A private server on a display number of our own, ended with the command.
-    return "sh -c '" + xvfb + " :97 -nolisten tcp >/dev/null 2>&1 & server=$!; sleep 2; DISPLAY=:97 \"$@\"; status=$?; "
-           "kill $server; exit $status' xboard-run ";
-  }
-  if (std::getenv("DISPLAY")) return "";
-  return "none";
-}
-
 TEST(Interface, XboardPlaysAShortMatchAgainstFairymax) {
   const std::string prefix = DisplayPrefix();
   if (prefix == "none") GTEST_SKIP() << "no X display server: neither xvfb-run, Xvfb nor DISPLAY is available";
@@ -179,6 +151,16 @@ TEST(Interface, XboardPlaysAShortMatchAgainstFairymax) {
   }
   EXPECT_EQ(log.find("Forfeit"), std::string::npos);
   EXPECT_NE(log.find("<first : move "), std::string::npos);
+
+  // xboard tells Morvik that its opponent is a program, and its name; Morvik takes both.
+  EXPECT_NE(log.find(">first : computer\n"), std::string::npos);
+  EXPECT_NE(log.find(">first : name Fairy-Max 5.0b\n"), std::string::npos);
+  std::string morvik_logs;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    if (entry.path().filename().string().rfind("log.", 0) == 0) morvik_logs += ReadWhole(entry.path().string());
+  EXPECT_NE(morvik_logs.find("playing a computer!"), std::string::npos);
+  EXPECT_NE(morvik_logs.find("Morvik 22.8 QX vs Fairy-Max 5.0b"), std::string::npos);
+  EXPECT_EQ(morvik_logs.find("ERROR"), std::string::npos) << morvik_logs.substr(morvik_logs.find("ERROR"), 200);
 
   std::error_code ignored;
   if (!HasFailure()) std::filesystem::remove_all(directory, ignored);

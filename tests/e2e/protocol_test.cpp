@@ -2,7 +2,10 @@
 // take-backs, moving at once, pondering, analysis, edit mode, claims and resignation.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine_process.h"
 
@@ -70,7 +73,39 @@ struct XboardSession {
     std::string rest = engine.ReadThrough("\n");
     return rest.substr(0, rest.size() - 1);
   }
+
+  // After the engine's move with "post" on: once the ponder search shows its first thinking
+  // line, the move it ponders on, as "hint" answers it.
+  std::string PonderedMove() {
+    engine.ReadThrough("\t");
+    engine.Send("hint");
+    engine.ReadThrough("Hint: ");
+    std::string move = engine.ReadThrough("\n");
+    move.pop_back();
+    return move;
+  }
 };
+
+struct ThinkingLine {
+  int depth = 0, score = 0;
+  std::string line;
+};
+
+// The thinking lines of text ("\tdepth score time nodes line").
+std::vector<ThinkingLine> ThinkingLines(const std::string& text) {
+  std::vector<ThinkingLine> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] != '\t') continue;
+    ThinkingLine parsed;
+    unsigned long long nodes = 0;
+    int time = 0, used = 0;
+    if (std::sscanf(line.c_str(), "%d %d %d %llu %n", &parsed.depth, &parsed.score, &time, &nodes, &used) < 4) continue;
+    parsed.line = line.substr(static_cast<size_t>(used));
+    lines.push_back(parsed);
+  }
+  return lines;
+}
 
 TEST(Protocol, HandshakeSendsTheFeatureBlockOnceAndGreetsOnce) {
   EngineProcess engine(EngineWith());
@@ -116,7 +151,7 @@ TEST(Protocol, PingIsAnsweredAtOnceWhilePondering) {
   // The ponder search has no depth limit: only an answer given during it can come back.
   XboardSession session("new\npost\nst 2\ne2e4");
   session.NextMove();
-  session.engine.ReadThrough("Hint: ");
+  session.engine.ReadThrough("\t");
   session.engine.Send("ping 8");
   session.engine.ReadThrough("pong 8\n");
   EXPECT_EQ(session.engine.Finish(), 0);
@@ -191,9 +226,7 @@ TEST(Protocol, PonderHitKeepsTheSearchAndAPonderMissStartsAnother) {
     SCOPED_TRACE(hit ? "hit" : "miss");
     XboardSession session("new\npost\nst 2\ne2e4");
     session.NextMove();
-    session.engine.ReadThrough("Hint: ");
-    std::string hint = session.engine.ReadThrough("\n");
-    hint.pop_back();
+    const std::string hint = session.PonderedMove();
     std::string reply = hit ? hint : (hint == "a3" ? "h3" : "a3");
     session.Send(reply);
     session.NextMove();
@@ -207,9 +240,7 @@ TEST(Protocol, PonderHitKeepsTheSearchAndAPonderMissStartsAnother) {
 TEST(Protocol, ForceRightAfterAPonderHitKeepsTheOpponentsMove) {
   XboardSession session("new\npost\nst 2\ne2e4");
   session.NextMove();
-  session.engine.ReadThrough("Hint: ");
-  std::string hint = session.engine.ReadThrough("\n");
-  hint.pop_back();
+  const std::string hint = session.PonderedMove();
   session.Send(hint + "\nforce");
   std::string text = session.Sync(12);
   EXPECT_EQ(text.find("move "), std::string::npos) << text;
@@ -262,7 +293,7 @@ TEST(Protocol, EndOfInputEndsPonderingAndAnalysis) {
   {
     XboardSession session("new\npost\nst 2\ne2e4");
     session.NextMove();
-    session.engine.ReadThrough("Hint: ");
+    session.engine.ReadThrough("\t");
     EXPECT_EQ(session.engine.Finish(), 0);
   }
   {
@@ -317,6 +348,151 @@ TEST(Protocol, OfferedDrawIsAnsweredAfterTheEnginesSearch) {
     EXPECT_NE(text.find(c.answer), std::string::npos) << text;
     EXPECT_EQ(session.engine.Finish(), 0);
   }
+}
+
+TEST(Protocol, MateScoresInThinkingLinesCountMovesFromOneHundredThousand) {
+  const struct {
+    const char* name;
+    const char* fen;
+    int score;     // of the last thinking line before the move
+    const char* logged;  // the engine's own score text, kept in the log
+  } cases[] = {
+      {"mate in 1", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - -", 100001, "Mate"},
+      {"mate in 2", "k7/8/2K5/8/8/8/8/7R w - -", 100002, "Mat02"},
+      {"mated in 1", "k7/8/1K6/8/8/8/8/7R b - -", -100001, "Mat01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XboardSession session(std::string("new\neasy\npost\nnoise 0\nsd 5\nforce\nsetboard ") + c.fen + "\ngo");
+    const std::vector<ThinkingLine> lines = ThinkingLines(session.engine.ReadThrough("move "));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().score, c.score) << lines.back().line;
+    for (const ThinkingLine& line : lines)
+      EXPECT_TRUE((line.score > -30000 && line.score < 30000) || line.score >= 100000 || line.score <= -100000)
+          << line.score << " " << line.line;
+    EXPECT_EQ(session.engine.Finish(), 0);
+    const std::string log = session.engine.ReadFile("log.001");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(log.find(std::to_string(c.score)), std::string::npos) << log;
+  }
+}
+
+TEST(Protocol, RefusedPositionIsToldToTheUser) {
+  const struct {
+    const char* name;
+    const char* script;
+    bool refused;
+  } cases[] = {
+      {"setboard without kings", "setboard 8/8/8/8/8/8/8/8 w - -", true},
+      {"setboard with rights its rooks do not have", "setboard 4k3/8/8/8/8/8/8/4K3 w KQ -", true},
+      {"edit that leaves the board empty", "edit\n#\n.", true},
+      {"sound setboard", "setboard 4k3/8/8/8/8/8/8/4K3 w - -", false},
+      {"sound edit", "edit\n#\nKe1\nc\nKe8\n.", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XboardSession session(std::string("new\nforce\n") + c.script);
+    const std::string text = session.Sync(1);
+    EXPECT_EQ(text.find("tellusererror Illegal position\n") != std::string::npos, c.refused) << text;
+    // A refused position leaves the start position, as the engine's own message says.
+    if (c.refused) {
+      EXPECT_EQ(session.Position(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    }
+    EXPECT_EQ(session.engine.Finish(), 0);
+  }
+
+  // The console keeps its own messages.
+  EngineProcess engine(EngineWith());
+  engine.ReadThrough("White(1): ");
+  engine.Send("setboard 8/8/8/8/8/8/8/8 w - -");
+  const std::string text = engine.ReadThrough("White(1): ");
+  EXPECT_NE(text.find("Illegal position, using normal initial chess position\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("tellusererror"), std::string::npos) << text;
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
+TEST(Protocol, IllegalMovesHaveTheInterfacesFormInEveryMode) {
+  // Analysis: a refused move changes nothing.
+  XboardSession analysis("new\nforce\nanalyze\nBb5\ne2e5\nNf3\nping 1");
+  std::string text = analysis.engine.ReadThrough("pong 1\n");
+  EXPECT_NE(text.find("Illegal move: Bb5\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Illegal move: e2e5\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("illegal move"), std::string::npos) << text;
+  analysis.Send("exit");
+  analysis.engine.ReadThrough("analyze complete.\n");
+  // Only the legal move was played.
+  EXPECT_EQ(analysis.Position(), "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq -");
+  EXPECT_EQ(analysis.engine.Finish(), 0);
+
+  // The engine's own search: a move is refused as a move, another word as an unknown command.
+  XboardSession thinking("new\neasy\npost\nst 30\nforce\ne2e4\ngo");
+  thinking.engine.ReadThrough("\t");
+  thinking.Send("d2d4\nfoo\n?");
+  text = thinking.engine.ReadThrough("move ");
+  EXPECT_NE(text.find("Illegal move: d2d4\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Error (unknown command): foo\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("unrecognized"), std::string::npos) << text;
+  EXPECT_EQ(thinking.engine.Finish(), 0);
+}
+
+TEST(Protocol, HintIsTheAnswerToHintAndNothingElse) {
+  // Nothing known before the first search; after it, the move the engine expects, at once,
+  // with pondering off.
+  XboardSession session("new\neasy\nsd 4\nhint");
+  EXPECT_EQ(session.Sync(1).find("Hint:"), std::string::npos);
+  session.Send("e2e4");
+  session.NextMove();
+  session.Sync(2);
+  session.Send("hint");
+  std::string text = session.Sync(3);
+  const size_t at = text.find("Hint: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string hint = text.substr(at + 6, text.find('\n', at) - at - 6);
+  // The hint is a legal move of White's.
+  session.Send("force\n" + hint);
+  text = session.Sync(4);
+  EXPECT_EQ(text.find("Illegal move"), std::string::npos) << text;
+  EXPECT_NE(session.Position().find(" b "), std::string::npos);
+  EXPECT_EQ(session.engine.Finish(), 0);
+  EXPECT_EQ(Count(session.engine.Output(), "Hint: "), 1u) << session.engine.Output();
+
+  // Pondering: no hint comes unasked; the thinking lines start with the move pondered on.
+  XboardSession pondering("new\npost\nst 1\ne2e4");
+  pondering.NextMove();
+  const std::string pondered = pondering.PonderedMove();
+  pondering.Sync(5);
+  pondering.Send("force");
+  const std::string output = pondering.engine.Output();
+  EXPECT_EQ(Count(output, "Hint: "), 1u) << output;
+  const std::vector<ThinkingLine> lines = ThinkingLines(output.substr(output.find("move ")));
+  ASSERT_FALSE(lines.empty());
+  for (const ThinkingLine& line : lines)
+    EXPECT_EQ((line.line + " ").rfind("2. " + pondered + " ", 0), 0u) << line.line;
+  EXPECT_EQ(pondering.engine.Finish(), 0);
+}
+
+TEST(Protocol, RejectedFeatureNeverOfferedIsAcceptedSilently) {
+  const struct {
+    const char* line;
+    const char* answer;
+  } cases[] = {
+      {"rejected usermove", ""},
+      {"rejected ics", ""},
+      {"rejected sa", ""},
+      {"rejected", ""},
+      {"rejected san", "ERROR.  feature san rejected by xboard\n"},
+      {"rejected myname", "ERROR.  feature myname rejected by xboard\n"},
+      {"accepted usermove", ""},
+  };
+  XboardSession session;
+  int number = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    session.Send(c.line);
+    ++number;
+    EXPECT_EQ(session.Sync(number), c.answer + ("pong " + std::to_string(number) + "\n"));
+  }
+  EXPECT_EQ(session.engine.Finish(), 0);
 }
 
 TEST(Console, ForceReplacesTheLastHalfMoveOfTheOtherSide) {

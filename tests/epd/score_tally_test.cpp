@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -61,6 +62,13 @@ TEST(EPDScoreTally, SumsDoNotOverflowThirtyTwoBits) {
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(t.acn_total, 6000000000LL);
   EXPECT_EQ(t.acn_solved, 6000000000LL);
+  // Sums past 64 bits stay at the end of the range, whichever way they run.
+  const std::string huge = Record("bm Ke2; pv Ke2; acn 9223372036854775807; acd -9223372036854775808; acs 5;");
+  const ScoreTally held = Tally(huge + huge + Record("bm Ke2; pv Ke2; acn -3; acd 2; acs 5;"), &ok);
+  EXPECT_EQ(held.acn_total, INT64_MAX - 3);
+  EXPECT_EQ(held.acn_solved, INT64_MAX - 3);
+  EXPECT_EQ(held.acd_total, INT64_MIN + 2);
+  EXPECT_EQ(held.acs_total, 15);
 }
 
 TEST(EPDScoreTally, FailuresKeepTheCountsSoFar) {

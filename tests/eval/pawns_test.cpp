@@ -207,14 +207,21 @@ TEST_F(PawnCacheTest, ConcurrentWritersNeverYieldAMixedEntry) {
   constexpr uint64_t key = 0x0F0F0F0F00000007ull;
   std::atomic<int> mixed{0}, hits{0};
   std::atomic<bool> go{false};
+  const auto entry_of = [key](int id) {
+    PawnHashEntry entry{};
+    entry.key = key;
+    entry.score_mg = entry.score_eg = id * 1000;
+    for (uint8_t& b : entry.shelter_fgh) b = static_cast<uint8_t>(id);
+    entry.passed_files[white] = static_cast<uint8_t>(id);
+    return entry;
+  };
+  // The slot holds a whole entry before any thread starts, so readers find one however the
+  // threads are scheduled.
+  StorePawnHashTable(entry_of(5));
   std::vector<std::thread> threads;
   for (int id = 1; id <= 4; id++) {
     threads.emplace_back([&, id] {
-      PawnHashEntry entry{};
-      entry.key = key;
-      entry.score_mg = entry.score_eg = id * 1000;
-      for (uint8_t& b : entry.shelter_fgh) b = static_cast<uint8_t>(id);
-      entry.passed_files[white] = static_cast<uint8_t>(id);
+      const PawnHashEntry entry = entry_of(id);
       while (!go) {
       }
       for (int i = 0; i < 200000; i++) StorePawnHashTable(entry);

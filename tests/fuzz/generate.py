@@ -1,6 +1,6 @@
 """Builds random command sequences for the engine from one seed: real command words with random
 and extreme arguments, moves of real games, odd move texts, mutated FENs, board-editor scripts,
-junk and binary lines, and short pauses."""
+PGN files annotated at a small depth, junk and binary lines, and short pauses."""
 
 import random
 import re
@@ -378,13 +378,65 @@ class Generator:
             units.append(self.line(self.pick(["quit", "new", "mt 1", "mt 0", "force", "?", "exit", "undo", "e4"])))
         return units
 
+    def pgn_tag_line(self):
+        name = self.pick(["Event", "Site", "Date", "Round", "White", "Black", "Result", "WhiteElo", "BlackElo",
+                          "EventDate", "FEN", "SetUp", "X", ""])
+        value = self.mutated_fen() if name == "FEN" else self.pick(
+            ["?", "1-0", "*", "Smith, J.", 'a \\"quoted\\" name', "\\", "&<>%_#{}~^|$", "Caf\xe9",
+             self.junk_word(), "x" * self.pick([127, 128, 4000]), self.number()])
+        shape = self.pick(['[{} "{}"]', '[{} "{}"]', '[{} "{}', "[{} {}]", '[{} "{}"] 1. e4'])
+        return shape.format(name, value)
+
+    def pgn_movetext(self):
+        """Moves of a real game with move numbers, comments, variations, odd tokens between them."""
+        game = self.pick(self.v.games) if self.v.games else [self.random_move() for _ in range(8)]
+        words = []
+        for i, move in enumerate(game[:self.pick([1, 2, 5, 12, 30])]):
+            if i % 2 == 0 and self.r.random() < 0.8:
+                words.append(f"{i // 2 + 1}.")
+            words.append(move.replace("O", "0") if self.r.random() < 0.3 else move)
+            r = self.r.random()
+            if r < 0.1:
+                words.append("{" + self.pick(["good", "play 25", "[%clk 0:01:02]", self.junk_word()]) + "}")
+            elif r < 0.2:
+                words.append(f"({i // 2 + 1}.{self.game_move()} {self.game_move()})")
+            elif r < 0.25:
+                words.append(self.pick(["{", "(", ")", "}", "$14", "!?", "exit", "--", self.random_move()]))
+        if self.r.random() < 0.8:
+            words.append(self.pick(["1-0", "0-1", "1/2-1/2", "*"]))
+        lines, line = [], []
+        for word in words:
+            line.append(word)
+            if self.r.random() < 0.15:
+                lines.append(" ".join(line))
+                line = []
+        return lines + [" ".join(line)]
+
+    def annotation_units(self):
+        """A PGN file of a few games, annotated in one of the three forms at a small depth."""
+        units = []
+        for _ in range(self.pick([1, 1, 2, 3])):
+            lines = [self.pgn_tag_line() for _ in range(self.pick([0, 2, 5, 9]))] + [""] + self.pgn_movetext()
+            units += [Unit([Line(guard(t.encode("latin-1", "replace")))], stream="g.pgn") for t in lines]
+        word = self.pick(["annotate", "annotateh", "annotatet"])
+        words = [self.pick(["g.pgn", "g.pgn", "g.pgn", self.pick(W.FILE_NAMES)]),
+                 self.pick(["w", "b", "wb", "bw"]) if self.r.random() < 0.75 else
+                 self.pick(["x", "W", "Smith", "?", self.junk_word()]),
+                 self.pick(["1-999", "1", "2-3", "b1-5", "-", "5-1", "-3", self.number()]),
+                 self.pick(["0.5", "0", "-99", "-0.5", self.number()]),
+                 self.pick(["0.01", "0.02", "0.05"])]
+        words += [self.pick(["1", "2", "3", "-2", "0", self.number()])] if self.r.random() < 0.6 else []
+        units.append(self.line("sd " + self.pick(["1", "2"])))
+        units.append(self.line(" ".join([word] + words)))
+        return units
+
     def ending_units(self):
         return [self.line(self.pick(["exit", "exit", "exit", "end", "quit"]))]
 
     KINDS = [
         ("command_units", 46), ("game_units", 9), ("repetition_units", 1), ("fen_units", 9),
         ("edit_units", 5), ("analysis_units", 4), ("junk_units", 9), ("pause", 6), ("ending_units", 1),
-        ("burst_units", 0.5), ("parallel_units", 2),
+        ("burst_units", 0.5), ("parallel_units", 2), ("annotation_units", 2),
     ]
 
     def case(self):
@@ -415,14 +467,19 @@ class Generator:
 
 _MOVE_LIKE = re.compile(rb"^[a-hKQRBNPOo0][a-hKQRBNP0-8xX=+#!?:O-]{1,9}$")
 LINE_ALLOWANCE = 0.05  # seconds for each line of input: a queued line can stop a search first
+# An annotation of a few short games at a small depth runs up to some thousand searches, each
+# after the tables were emptied.
+ANNOTATION_ALLOWANCE = 20.0
 
 
 def work_allowance(case):
     """Seconds an engine may need for the input still queued when its input ends, on top of the
     grace: a little for each line, and at the console CONSOLE_MOVE_TIME (with room) for each
-    search a move or a "go" starts, since a piped console engine reads on only after it."""
+    search a move or a "go" starts, since a piped console engine reads on only after it, and time
+    for each annotation."""
     lines = [i.data for u in case.units if u.stream == INPUT_STREAM for i in u.items if isinstance(i, Line)]
     seconds = LINE_ALLOWANCE * len(lines)
+    seconds += ANNOTATION_ALLOWANCE * sum(1 for data in lines if data.startswith(b"annotate"))
     if case.mode == "console":
         for data in lines:
             first = data.split(None, 1)[0] if data.split() else b""

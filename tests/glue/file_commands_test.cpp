@@ -119,6 +119,74 @@ TEST_F(FileCommands, EpdpfgaOfAnEmptyFileAndOfAnIllegalRecord) {
   std::remove(out.c_str());
 }
 
+// The report lines of epdscor: a group's acs line and node frequency only when every counted
+// record has acs, a group's sums only when it has records, and nothing but the count when no
+// record names a best or avoided move.
+TEST_F(FileCommands, EpdscorReportsOnlyTheLinesItsRecordsCarry) {
+  const std::string k = "4k3/8/8/8/8/8/8/4K3 w - - ";
+  const struct {
+    const char* name;
+    std::string records;
+    std::string report;
+  } cases[] = {
+      {"one record without acs",
+       k + "acd 4; acn 1000; bm Kd2; pv Kd2;\n" + k + "acd 6; acn 3000; acs 2; am Kd2; pv Kd2;\n" + k +
+           "acd 9; acn 7; acs 1; pv Kd2;\n" + k + "acd 2; acn 500; acs 3; bm Ke2 Kf2; pv Kf2;\n",
+       "total: 3\n"
+       "total acd: 12   mean total acd: 4.00\n"
+       "total acn: 4500   mean total acn: 1500.00\n"
+       "solve: 2   solve percent: 66.67\n"
+       "solve acd: 6   mean solve acd: 3.00\n"
+       "solve acn: 1500   mean solve acn: 750.00\n"
+       "unsol: 1   unsol percent: 33.33\n"
+       "unsol acd: 6   mean unsol acd: 6.00\n"
+       "unsol acn: 3000   mean unsol acn: 3000.00\n"},
+      {"all solved, with acs",
+       k + "acd 3; acn 900; acs 3; bm Kd2; pv Kd2;\n" + k + "acd 5; acn 100; acs 0; bm Kd2; pv Kd2;\n",
+       "total: 2\n"
+       "total acd: 8   mean total acd: 4.00\n"
+       "total acn: 1000   mean total acn: 500.00\n"
+       "total acs: 3   mean total acs: 1.50\n"
+       "total mean node frequency: 333.33 Hz\n"
+       "solve: 2   solve percent: 100.00\n"
+       "solve acd: 8   mean solve acd: 4.00\n"
+       "solve acn: 1000   mean solve acn: 500.00\n"
+       "solve acs: 3   mean solve acs: 1.50\n"
+       "solve mean node frequency: 333.33 Hz\n"
+       "unsol: 0   unsol percent: 0.00\n"},
+      {"no best or avoided move", k + "acd 3; acn 900; acs 3; pv Kd2;\n", "total: 0\n"},
+      {"empty file", "", "total: 0\n"},
+      {"a line that is no record", k + "bm Kd2; pv Kd2;\nbroken\n", FaultLine("epdscor")},
+  };
+  const std::string file = TempPath("scored.epd");
+  for (const auto& c : cases) {
+    WriteText(file, c.records);
+    EXPECT_EQ(Run("epdscor " + file), c.report) << c.name;
+  }
+  std::remove(file.c_str());
+  EXPECT_EQ(Run("epdscor " + file), FaultLine("epdscor"));
+}
+
+TEST_F(FileCommands, EpdpflcReportsMatesWhoseMoveIsNoBestMove) {
+  const std::string k = "4k3/8/8/8/8/8/8/4K3 w - - ";
+  const std::string file = TempPath("cooks.epd");
+  WriteText(file, k + "ce 30719; bm Kd2; pv Ke2; id \"below the band\";\n" +   // 1: no mate
+                      k + "ce 30720; bm Kd2; pv Ke2 Kd7; id \"first mate\";\n" +  // 2: a cook
+                      k + "ce 32000; bm Kd2 Ke2; pv Ke2;\n" +                 // 3: a best move
+                      k + "ce 32000; pv Ke2;\n" +                             // 4: no bm
+                      k + "ce 32000; bm Kd2;\n" +                             // 5: no pv
+                      k + "ce 32766; bm Kd2; pv Kf2;\n" +                     // 6: a cook without id
+                      k + "ce -32765; bm Kd2; pv Kf2;\n");                    // 7: being mated
+  EXPECT_EQ(Run("epdpflc " + file),
+            "PFLC: record 2:   cook: Ke2   ID: first mate\n"
+            "PFLC: record 6:   cook: Kf2\n");
+  WriteText(file, k + "ce 32000; bm Kd2; pv Kf2;\nbroken\n" + k + "ce 32000; bm Kd2; pv Ke2;\n");
+  EXPECT_EQ(Run("epdpflc " + file), "PFLC: record 1:   cook: Kf2\n" + FaultLine("epdpflc"));
+  WriteText(file, "");
+  EXPECT_EQ(Run("epdpflc " + file), "");
+  std::remove(file.c_str());
+}
+
 // The first twenty WAC positions analysed at depth 6: every result complete and legal, the
 // mates in two found, and the score and cook reports agreeing with the results.
 TEST_F(FileCommands, EpdpfgaAnalysesWacAndScorAndPflcReadTheResults) {
@@ -183,6 +251,7 @@ TEST_F(FileCommands, EpdpfgaAnalysesWacAndScorAndPflcReadTheResults) {
   }
   for (EPDRecord* r : results) EPDFreeRecord(r);
   ASSERT_GE(doctored, 0);
+  EXPECT_TRUE(cooks.empty()) << "every mate found at depth 6 starts with a best move";
   cooks.insert(doctored);
 
   const std::string score = Run("epdscor " + out);

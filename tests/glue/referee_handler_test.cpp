@@ -215,4 +215,50 @@ TEST_F(RefereeHandler, TheLinkServesARefereeThatOpensEitherPipeFirst) {
   referee.join();
 }
 
+// "epdcomm" through the interpreter: the refereed game lives beside the engine's own game
+// history and current game, which come back whether the link ends well or fails.
+TEST_F(RefereeHandler, EpdcommPutsTheGameHistoryAndTheCurrentGameBack) {
+  FILE* history = std::tmpfile();
+  ASSERT_NE(history, nullptr);
+  game_history_stream = history;
+  EPDGame* own_game = EPDNewGame();
+  current_epd_game = own_game;
+  EPDSetTag(own_game, EPDTagIndex("Event"), "Own game");
+  ASSERT_EQ(mkfifo("base.pc0", 0600), 0);
+  ASSERT_EQ(mkfifo("base.pc1", 0600), 0);
+  std::string sign_on, reply;
+  std::thread referee([&] {
+    const int to_engine = open("base.pc1", O_WRONLY);
+    const int from_engine = open("base.pc0", O_RDONLY);
+    sign_on = ReadLineFrom(from_engine);
+    const std::string lines = std::string(kStart) + " refcom reset;\n" + kStart + " refcom respond;\n";
+    if (write(to_engine, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size())) {
+      reply = ReadLineFrom(from_engine);
+      const std::string last = std::string(kStart) + " refcom disconnect;\n";
+      if (write(to_engine, last.data(), last.size()) != static_cast<ssize_t>(last.size())) reply.clear();
+    }
+    close(to_engine);
+    close(from_engine);
+  });
+  const std::string output = Run("epdcomm base");
+  referee.join();
+  EXPECT_EQ(output.rfind("Duplex slave mode begin\n", 0), 0u) << output;
+  EXPECT_NE(output.find("Duplex slave mode end\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("EG fault"), std::string::npos) << output;
+  EXPECT_EQ(sign_on, std::string(kStart) + " refreq sign_on;");
+  EXPECT_EQ(reply.rfind(std::string(kStart) + " refreq reply; sm ", 0), 0u) << reply;
+  EXPECT_EQ(game_history_stream, history);
+  EXPECT_EQ(current_epd_game, own_game);
+  EXPECT_STREQ(EPDGetTag(own_game, EPDTagIndex("Event")), "Own game");
+  EXPECT_FALSE(Exists(RefereeHistoryName()));
+  EXPECT_EQ(driver.batch_enabled, 0);  // the engine's searches poll their input again
+
+  EXPECT_EQ(Run("epdcomm absent"),
+            "Duplex slave mode begin\nDuplex slave mode end\n" + FaultLine("epdcomm"));
+  EXPECT_EQ(game_history_stream, history);
+  EXPECT_EQ(current_epd_game, own_game);
+  EXPECT_FALSE(Exists("absent.pc0"));
+  EXPECT_FALSE(Exists("absent.pc1"));
+}
+
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(CrowdedMachine, TheClockAndMoveNowEndDeepSearches) {
   constexpr int kMoveTimeCentiseconds = 30;
   constexpr int kMoveNowAfterMs = 300;
   smpnice_enabled = 0;
-  driver.xboard_mode = 1;  // input is polled from the pipe below
+  search_modes.xboard_mode = 1;  // input is polled from the pipe below
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const int saved_input = dup(kStandardInputDescriptor);

@@ -264,7 +264,7 @@ TEST_F(Workers, ALineThatEndsTheProgramStopsTheSearchAndWaitsForItsEnd) {
   thread_limit = 4;
   smpnice_enabled = 0;
   smpmin_percent = 0;  // splits everywhere: the main thread often helps a worker
-  driver.xboard_mode = 1;
+  search_modes.xboard_mode = 1;
   InstallSearchInputHandler(HandleWaitingInput);
   const Color side = SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
   // The line after it must neither run nor take its place while the threads leave the tree.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "notation/movetext.h"
 #include "search/iterate.h"
@@ -145,6 +147,85 @@ TEST_F(Variation, ReportsToTheInterfaceAndTheServer) {
             "\t 9     25    1234   8000  e5\n");
   kibitz_level = 0;
   search_modes.post_enabled = 0;
+}
+
+// The score field of a thinking line, and the line after the node count.
+std::pair<int, std::string> ThinkingFields(const std::string& printed) {
+  int depth = 0, score = 0, time = 0, used = 0;
+  unsigned long long nodes = 0;
+  if (std::sscanf(printed.c_str(), "%d %d %d %llu%n", &depth, &score, &time, &nodes, &used) < 4) return {0, printed};
+  return {score, printed.substr(static_cast<size_t>(used))};
+}
+
+TEST_F(Variation, InterfaceThinkingLinesCountMatesFromOneHundredThousand) {
+  const struct {
+    int value, xboard_score;
+  } cases[] = {
+      {MateValue - 2, 100001},         {MateValue - 4, 100002},   {MateThreshold + 1, 100150},
+      {MateThreshold, MateThreshold},  {-(MateValue - 1), -100000}, {-(MateValue - 3), -100001},
+      {-(MateValue - 5), -100002},     {-(MateThreshold + 1), -100149}, {-MateThreshold, -MateThreshold},
+      {25, 25},                        {InfiniteScore, InfiniteScore},
+  };
+  search_modes.post_enabled = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    for (int xboard : {1, 0}) {
+      search_modes.xboard_mode = xboard;
+      testing::internal::CaptureStdout();
+      PublishSearchInfo(5, white, 9, 1234, c.value, 8000, 0, " e4 e5");
+      const auto [score, line] = ThinkingFields(testing::internal::GetCapturedStdout());
+      // The console keeps the engine's own numbers.
+      EXPECT_EQ(score, xboard ? c.xboard_score : c.value) << xboard;
+      EXPECT_EQ(line, "  e4 e5\n");
+    }
+  }
+  // Kibitz lines keep the engine's own mate text in xboard mode too.
+  search_modes.xboard_mode = 1;
+  search_modes.post_enabled = 0;
+  kibitz_level = 5;
+  testing::internal::CaptureStdout();
+  PublishSearchInfo(5, white, 9, 1234, MateValue - 4, 8000, 0, " e4");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "kibitz d9-> 648/s 12.34 Mat02  e4 \n");
+  kibitz_level = 0;
+  search_modes.xboard_mode = 0;
+}
+
+TEST_F(Variation, PonderingLinesToAnInterfaceStartWithTheExpectedMove) {
+  const struct {
+    const char* name;
+    int xboard, analysis, numbers;
+    Color side;  // the engine's, to move at the root of the ponder search
+    int move_number;
+    const char* expected_move;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"White's move expected", 1, 0, 1, black, 2, "Nc3", " 2. ... Nf6 3. Nf3", "  2. Nc3 Nf6 3. Nf3\n"},
+      {"White's move, fail-high text", 1, 0, 1, black, 2, "Nc3", " 2. ... Nf6!!", "  2. Nc3 Nf6!!\n"},
+      {"Black's move expected", 1, 0, 1, white, 2, "e5", " 2. Nf3 Nc6", "  1. ... e5 2. Nf3 Nc6\n"},
+      {"without move numbers", 1, 0, 0, white, 2, "e5", " Nf3 Nc6", "  e5 Nf3 Nc6\n"},
+      {"none expected", 1, 0, 1, white, 2, "none", " 2. Nf3", "  2. Nf3\n"},
+      {"analysis", 1, 1, 1, white, 2, "e5", " 2. Nf3", "  2. Nf3\n"},
+      {"console", 0, 0, 1, white, 2, "e5", " 2. Nf3", "  2. Nf3\n"},
+  };
+  search_modes.post_enabled = 1;
+  search_modes.searching_ponder = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    search_modes.xboard_mode = c.xboard;
+    search_modes.analysis_mode = c.analysis;
+    verbosity_mask = c.numbers ? MessageMoveNumbers : 0;
+    game_progress.current_move_number = c.move_number;
+    std::snprintf(game_progress.hint_text, sizeof game_progress.hint_text, "%s", c.expected_move);
+    testing::internal::CaptureStdout();
+    PublishSearchInfo(5, c.side, 9, 1234, 25, 8000, 0, c.text);
+    EXPECT_EQ(ThinkingFields(testing::internal::GetCapturedStdout()).second, c.shown);
+  }
+  search_modes.searching_ponder = 0;
+  search_modes.analysis_mode = 0;
+  search_modes.xboard_mode = 0;
+  search_modes.post_enabled = 0;
+  game_progress.hint_text[0] = 0;
 }
 
 }  // namespace

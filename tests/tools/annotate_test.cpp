@@ -22,6 +22,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
+#include "eval/personality.h"
 #include "notation/emit.h"
 #include "notation/game_tags.h"
 #include "search/time.h"
@@ -30,6 +31,8 @@
 #include "support/engine_fixture.h"
 #include "support/epd_oracles.h"
 #include "support/text_files.h"
+#include "tools/html_writer.h"
+#include "tools/latex_writer.h"
 #include "tools/score_symbol.h"
 #include "search/iterate.h"
 
@@ -335,14 +338,41 @@ TEST_F(AnnotateTest, HtmlOutputIsValidAndItsBoardsArePgnExtractsPositions) {
   EXPECT_EQ(boards, PositionsBeforeMoves(program, "annotate.pgn.can"));
 }
 
-TEST_F(AnnotateTest, LatexOutputTypesetsWithTheChessPackage) {
+// pdflatex when it and the packages the output needs are installed, else "" and *missing says
+// what is not.
+std::string Pdflatex(std::string* missing) {
   const std::string pdflatex = test_support::FindProgram("pdflatex");
   const std::string kpsewhich = test_support::FindProgram("kpsewhich");
-  if (pdflatex.empty() || kpsewhich.empty()) GTEST_SKIP() << "pdflatex is not installed (.ci/install-deps installs it)";
-  for (const char* package : {"chess.sty", "a4wide.sty", "times.sty"})
-    if (test_support::CommandText(kpsewhich + " " + package).empty())
-      GTEST_SKIP() << package << " is not installed (.ci/install-deps installs texlive-games, texlive-latex-extra "
-                                 "and texlive-fonts-recommended)";
+  if (pdflatex.empty() || kpsewhich.empty()) {
+    *missing = "pdflatex is not installed (.ci/install-deps installs it)";
+    return "";
+  }
+  for (const char* package : {"chess.sty", "a4wide.sty", "times.sty"}) {
+    if (test_support::CommandText(kpsewhich + " " + package).empty()) {
+      *missing = std::string(package) + " is not installed (.ci/install-deps installs texlive-games, "
+                                        "texlive-latex-extra and texlive-fonts-recommended)";
+      return "";
+    }
+  }
+  return pdflatex;
+}
+
+// pdflatex's exit status for the file; what it printed is in latex.out. The package's version
+// 1.2 needs today's babel and its \resetat kept out of its way; the fixture folder holds a
+// stand-in for bdfchess.sty, which no package has.
+int Typeset(const std::string& pdflatex, const std::string& tex_name) {
+  const std::string command =
+      "TEXINPUTS=" + Quoted(kFixtures.string() + ":") + " " + pdflatex +
+      " -halt-on-error -interaction=nonstopmode "
+      "'\\makeatletter\\let\\babel@core@loaded\\relax\\let\\resetat\\relax\\makeatother\\input{" +
+      tex_name + "}' >latex.out 2>&1 </dev/null";
+  return test_support::RunShell(command);
+}
+
+TEST_F(AnnotateTest, LatexOutputTypesetsWithTheChessPackage) {
+  std::string missing;
+  const std::string pdflatex = Pdflatex(&missing);
+  if (pdflatex.empty()) GTEST_SKIP() << missing;
   Run("annotatet annotate.pgn" + kEveryMove);
   ASSERT_TRUE(test_support::Exists("annotate.pgn.tex"));
   const std::string tex = ReadText("annotate.pgn.tex");
@@ -351,15 +381,31 @@ TEST_F(AnnotateTest, LatexOutputTypesetsWithTheChessPackage) {
   EXPECT_EQ(CountOf(tex, "\\begin{mainline}"), 4);
   EXPECT_NE(tex.find("Qxf7\\#"), std::string::npos);
 
-  // The package's version 1.2 needs today's babel and its \resetat kept out of its way; the
-  // fixture folder holds a stand-in for bdfchess.sty, which no package has.
-  const std::string command =
-      "TEXINPUTS=" + Quoted(kFixtures.string() + ":") + " " + pdflatex +
-      " -halt-on-error -interaction=nonstopmode "
-      "'\\makeatletter\\let\\babel@core@loaded\\relax\\let\\resetat\\relax\\makeatother\\input{annotate.pgn.tex}'"
-      " >latex.out 2>&1 </dev/null";
-  EXPECT_EQ(test_support::RunShell(command), 0) << ReadText("latex.out");
+  EXPECT_EQ(Typeset(pdflatex, "annotate.pgn.tex"), 0) << ReadText("latex.out");
   EXPECT_TRUE(test_support::Exists("annotate.pgn.pdf"));
+}
+
+TEST_F(AnnotateTest, ThePlayersNameAndTheFileNameReadAsThemselves) {
+  const std::string games = "[White \"Sm&th_#{1}<x>\"]\n[Black \"B\"]\n\n1. e4 e5 *\n";
+  const std::string player = " Sm&th_#{1}<x> 1 0.5 5";
+  test_support::WriteText("a&b<c>.pgn", games);
+  Run("annotateh a&b<c>.pgn" + player);
+  const std::string html = ReadText("a&b<c>.pgn.html");
+  EXPECT_NE(html.find("<TITLE>a&amp;b&lt;c&gt;.pgn.html</TITLE>"), std::string::npos) << html;
+  EXPECT_NE(html.find("{annotating for player Sm&amp;th_#{1}&lt;x&gt;}<br>\n"), std::string::npos) << html;
+  const std::string xmllint = test_support::FindProgram("xmllint");
+  if (!xmllint.empty()) {
+    EXPECT_EQ(test_support::CommandText(xmllint + " --html --noout " + Quoted("a&b<c>.pgn.html") + " 2>&1"), "");
+  }
+
+  test_support::WriteText("p.pgn", games);
+  Run("annotatet p.pgn" + player);
+  const std::string tex = ReadText("p.pgn.tex");
+  EXPECT_NE(tex.find("annotating for player Sm\\&th\\_\\#\\{1\\}<x>\\\\\n"), std::string::npos) << tex;
+  std::string missing;
+  const std::string pdflatex = Pdflatex(&missing);
+  if (pdflatex.empty()) GTEST_SKIP() << missing;
+  EXPECT_EQ(Typeset(pdflatex, "p.pgn.tex"), 0) << ReadText("latex.out");
 }
 
 // ---- what is written ----
@@ -393,6 +439,27 @@ TEST_F(AnnotateTest, LaterLinesGoNoDeeperThanTheFirst) {
   EXPECT_LT(lines[0].score, lines[1].score);
 }
 
+TEST_F(AnnotateTest, TheMarginIsCountedInThePersonalitysPawns) {
+  const int32_t kept = pawn_value;
+  const struct {
+    int32_t pawn;
+    const char* margin;
+    const char* note;
+  } cases[] = {
+      {100, "0.5", "{using a scoring margin of +0.50 pawns.}"},
+      {200, "0.5", "{using a scoring margin of +1.00 pawns.}"},
+      {90, "0.255", "{using a scoring margin of +0.23 pawns.}"},  // 22.95 centipawns, rounded
+      {100, "-1.5", "{using a scoring margin of -1.50 pawns.}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pawn) + " " + c.margin);
+    pawn_value = c.pawn;
+    Run(std::string("annotate no_tags.pgn w 9 ") + c.margin + " 5");
+    EXPECT_EQ(CountOf(ReadText("no_tags.pgn.can"), c.note), 1) << ReadText("no_tags.pgn.can");
+  }
+  pawn_value = kept;
+}
+
 TEST(ScoreToSymbol, EachRangeInEachForm) {
   const struct {
     int score;
@@ -416,16 +483,22 @@ TEST(ScoreToSymbol, EachRangeInEachForm) {
   }
 }
 
-// What the writer makes of text in a form.
-std::string Written(void (*write)(FILE*, AnnotationFormat, const char*), AnnotationFormat format,
-                    const std::string& text) {
+// What write puts on a stream.
+template <typename Write>
+std::string StreamText(Write write) {
   FILE* stream = tmpfile();
-  write(stream, format, text.c_str());
+  write(stream);
   std::rewind(stream);
   std::string written;
   for (int c; (c = std::fgetc(stream)) != EOF;) written += static_cast<char>(c);
   std::fclose(stream);
   return written;
+}
+
+// What the writer makes of text in a form.
+std::string Written(void (*write)(FILE*, AnnotationFormat, const char*), AnnotationFormat format,
+                    const std::string& text) {
+  return StreamText([&](FILE* stream) { write(stream, format, text.c_str()); });
 }
 
 TEST(AnnotationOutput, TextAndTagValuesInEachForm) {
@@ -456,6 +529,54 @@ TEST(AnnotationOutput, TextAndTagValuesInEachForm) {
     EXPECT_EQ(Written(WriteOutputText, AnnotateLatex, c.text), c.latex);
     EXPECT_EQ(Written(WriteTagValue, AnnotateLatex, c.text), c.latex);
   }
+}
+
+// What a board writer makes of the position FEN gives.
+std::string BoardText(void (*write)(const SearchBlock*, Color, FILE*), const std::string& fen) {
+  const Color side = test_support::SetPosition(fen);
+  return StreamText([&](FILE* stream) { write(RootBlock(), side, stream); });
+}
+
+TEST(AnnotationBoards, LatexDiagramMarksDarkEmptySquaresAndTheSideToMove) {
+  test_support::PrepareEngineForTest();
+  const std::string start = BoardText(WriteLatexDiagram, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  EXPECT_EQ(start,
+            "\\begin{diagram}\n\\board\n"
+            "   {rnbqkbnr}\n   {pppppppp}\n   { * * * *}\n   {* * * * }\n"
+            "   { * * * *}\n   {* * * * }\n   {PPPPPPPP}\n   {RNBQKBNR}\n"
+            "\\end{diagram}\n\\begin{center} \\begin{nochess}\n  {\\small White to move.\n}\n"
+            " \\end{nochess}\\end{center} \n\n\n");
+  const std::string ending = BoardText(WriteLatexDiagram, "7k/8/8/8/8/8/8/K7 b - - 0 1");
+  EXPECT_NE(ending.find("   { * * * k}\n"), std::string::npos) << ending;  // h8 is dark, but taken
+  EXPECT_NE(ending.find("   {K * * * }\n"), std::string::npos) << ending;
+  EXPECT_NE(ending.find("{\\small Black to move.\n}"), std::string::npos) << ending;
+}
+
+TEST(AnnotationBoards, HtmlCellsShowSquareColourManAndAltText) {
+  test_support::PrepareEngineForTest();
+  const std::string html = BoardText(WriteHtmlBoard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK2R b KQkq - 0 1");
+  static const std::regex kCell("<TD><IMG ALT=\"([^\"]*)\" SRC=\"([^\"]*)\"></TD>\n");
+  std::vector<std::pair<std::string, std::string>> cells;  // a8 to h8, ..., a1 to h1
+  for (std::sregex_iterator at(html.begin(), html.end(), kCell), end; at != end; ++at)
+    cells.emplace_back((*at)[1], (*at)[2]);
+  ASSERT_EQ(cells.size(), 64u);
+  const struct {
+    const char* square;
+    const char* alt;
+    const char* image;
+  } cases[] = {
+      {"a8", "*R", "bitmaps/wbr.gif"}, {"d8", "*Q", "bitmaps/bbq.gif"}, {"a7", "*P", "bitmaps/bbp.gif"},
+      {"b7", "*P", "bitmaps/wbp.gif"}, {"a6", " ", "bitmaps/wsq.gif"},  {"b6", " ", "bitmaps/bsq.gif"},
+      {"a1", "R", "bitmaps/bwr.gif"},  {"e1", "K", "bitmaps/bwk.gif"},  {"f1", " ", "bitmaps/wsq.gif"},
+      {"b1", "N", "bitmaps/wwn.gif"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.square);
+    const int file = c.square[0] - 'a', rank = c.square[1] - '1';
+    EXPECT_EQ(cells[8 * (7 - rank) + file].first, c.alt);
+    EXPECT_EQ(cells[8 * (7 - rank) + file].second, c.image);
+  }
+  EXPECT_NE(html.find("</TABLE>\n<H2>Black to move.</H2>\n<BR>\n"), std::string::npos) << html;
 }
 
 // ---- games told apart ----

@@ -101,6 +101,8 @@ bool IsTermSetting(int word_count, const char* const* words) {
          std::strcmp(words[1], "save") != 0;
 }
 
+}  // namespace
+
 // Reads a personality file; only "personality" settings, comments and "exit" are taken.
 void LoadPersonalityFile(SearchBlock* block, const char* name) {
   char full[kPersonalityFileNameRoom];
@@ -148,6 +150,8 @@ void LoadPersonalityFile(SearchBlock* block, const char* name) {
   loading_personality_file = false;
   std::fclose(file);
 }
+
+namespace {
 
 struct GroupChange {
   int mg, eg;

@@ -48,6 +48,9 @@ CommandResult RunNiceCommand(SearchBlock* block, int word_count, const char* con
 CommandResult RunRootSplitCommand(SearchBlock* block, int word_count, const char* const* words);  // "smproot"
 
 // ---- evaluation.cpp: personality terms and the score breakdown ----
+// Reads a personality file ("personality load", a special player's file); only "personality"
+// settings, comments and "exit" are taken.
+void LoadPersonalityFile(SearchBlock* block, const char* name);
 CommandResult RunPersonalityCommand(SearchBlock* block, int word_count, const char* const* words);
 CommandResult RunSkillCommand(SearchBlock* block, int word_count, const char* const* words);
 CommandResult RunScaleCommand(SearchBlock* block, int word_count, const char* const* words);
@@ -149,3 +152,15 @@ CommandResult RunTablebaseCacheCommand(SearchBlock* block, int word_count, const
 
 // ---- paths.cpp: the directories of the run ----
 CommandResult RunPathCommand(SearchBlock* block, int word_count, const char* const* words);  // "logpath", "bookpath", "tbpath"
+
+// ---- ics.cpp: play on a chess server ----
+CommandResult RunIcsCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunKibitzCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunWhisperCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunChannelCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunComputerCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunRatingCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunNameCommand(SearchBlock* block, int word_count, const char* const* words);
+CommandResult RunListCommand(SearchBlock* block, int word_count, const char* const* words);
+// "title", "echo" and "eot": server lines an interface may pass on; nothing to do.
+CommandResult RunServerNoteCommand(SearchBlock* block, int word_count, const char* const* words);

@@ -50,7 +50,7 @@ CommandResult RunInputCommand(SearchBlock*, int word_count, const char* const* w
 CommandResult RunExitCommand(SearchBlock*, int, const char* const*) {
   if (search_modes.analysis_mode) return CommandNotRecognised;
   // What an interface has sent ahead stays: only the rest of a file is dropped.
-  if (!driver.xboard_mode || input.command_source != kStandardInputDescriptor) DiscardPendingInput();
+  if (!search_modes.xboard_mode || input.command_source != kStandardInputDescriptor) DiscardPendingInput();
   SwitchCommandSource(kStandardInputDescriptor);
   EmitText(MessageGeneral, "\n");
   return CommandDone;

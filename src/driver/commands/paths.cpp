@@ -17,9 +17,12 @@ void CopySetting(char* setting, size_t room, const char* value) { std::snprintf(
 CommandResult RunPathCommand(SearchBlock*, int word_count, const char* const* words) {
   char command_word[kWordRoom];
   std::snprintf(command_word, sizeof command_word, "%s", words[0]);
-  if ((MatchCommandWord("logpath", command_word) || MatchCommandWord("bookpath", command_word)) &&
-      console_log_stream)
+  const bool log_word = MatchCommandWord("logpath", command_word);
+  if ((log_word || MatchCommandWord("bookpath", command_word)) && console_log_stream) {
     EmitText(MessageAlways, "ERROR -- this must be used on command line only\n");
+    // The next game would open its log pair there, and a game without a history cannot go on.
+    if (log_word) return CommandDone;
+  }
 
   if (word_count < 2) {
     PrintDirect("usage:  bookpath|perspath|logpath|tbpath <path>\n");

@@ -148,7 +148,7 @@ CommandResult RunLevelCommand(SearchBlock*, int word_count, const char* const* w
 }
 
 CommandResult RunTimeCommand(SearchBlock*, int word_count, const char* const* words) {
-  if (driver.xboard_mode || search_modes.ics_mode) {
+  if (search_modes.xboard_mode || search_modes.ics_mode) {
     if (word_count < 2) return CommandDone;
     // Interfaces send a negative time once the flag has fallen.
     int64_t clock;
@@ -222,7 +222,7 @@ CommandResult RunOpponentTimeCommand(SearchBlock*, int word_count, const char* c
   const int n = static_cast<int>(clock);
   time_control.opponent_clock = n;
   WriteLogLine("time remaining: %s (opponent).\n", FormatTimeColumn(ShownTime(n)));
-  if (time_control.flag_enabled && driver.xboard_mode && n <= 1) {
+  if (time_control.flag_enabled && search_modes.xboard_mode && n <= 1) {
     if (game.engine_plays_white)
       PrintDirect("1-0 {Black ran out of time}\n");
     else

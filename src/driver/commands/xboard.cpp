@@ -21,7 +21,9 @@
 #include "platform/descriptors.h"
 #include "search/iterate.h"
 #include "search/parallel/parallel.h"
+#include "search/hash.h"
 #include "search/records.h"
+#include "search/search.h"
 
 namespace {
 
@@ -32,8 +34,14 @@ void ForgetExpectedLine() {
 }
 
 // The named side is to move and the engine waits for its move.
-CommandResult TakeSideToMove(Color side) {
+CommandResult TakeSideToMove(SearchBlock* block, Color side) {
   if (SearchIsBusy()) return CommandNotNow;
+  // A side in check cannot pass: the other side could take its king.
+  if (game.side_to_move != side && IsInCheck(block, game.side_to_move)) {
+    PrintDirect("ERROR.  %s is in check and cannot pass the move, ignored.\n",
+                game.side_to_move == white ? "White" : "Black");
+    return CommandDone;
+  }
   ForgetExpectedLine();
   if (game.side_to_move != side) RecordPassMove();
   driver.force_mode = 0;
@@ -82,44 +90,72 @@ CommandResult ReplaceLastMove(SearchBlock* block, int word_count, const char* co
 
 constexpr int kImplementedWild = 7;
 
-// The text after the command word of the line, as typed, without the blanks around it.
-void ArgumentTextOfLine(const char* command_word, char* text, size_t room) {
-  const char* word = std::strstr(input.command_line, command_word);
-  const char* c = word ? word + std::strlen(command_word) : "";
-  c += std::strspn(c, " \t;=");
-  size_t length = std::strlen(c);
-  while (length > 0 && (c[length - 1] == ' ' || c[length - 1] == '\t')) length--;
-  if (length >= room) length = room - 1;
-  std::memcpy(text, c, length);
-  text[length] = 0;
+// The feature lines "protover" sends, in order; "%s" is the version text.
+constexpr const char* kFeatureLines[] = {
+    "feature ping=1 setboard=1 san=1 time=1 draw=1\n",
+    "feature sigint=0 sigterm=0 reuse=1 analyze=1\n",
+    "feature myname=\"Morvik-%s\" name=1\n",
+    "feature playother=1 colors=0\n",
+    "feature variants=\"normal,nocastle\"\n",
+    "feature done=1\n",
+};
+
+// 1 when name is one of the features the lines above offer.
+bool OfferedFeature(const char* name) {
+  const size_t length = std::strlen(name);
+  if (length == 0) return false;
+  for (const char* line : kFeatureLines)
+    for (const char* at = std::strstr(line, name); at; at = std::strstr(at + 1, name))
+      if (at > line && at[-1] == ' ' && at[length] == '=') return true;
+  return false;
+}
+
+// The text of the move the engine expects of the side to move, or nullptr when it knows none:
+// while pondering the move it ponders on; when idle the move it kept from its last line, else
+// the table's move for the position. The engine's own search and analysis know none.
+const char* ExpectedMoveText(SearchBlock* block) {
+  if (search_modes.analysis_mode && SearchIsBusy()) return nullptr;
+  if (search_modes.searching_ponder)
+    return game_progress.hint_text[0] && std::strcmp(game_progress.hint_text, "none") != 0 ? game_progress.hint_text : nullptr;
+  if (SearchIsBusy()) return nullptr;
+  const Color side = game.side_to_move;
+  MoveWord expected = VerifyPvMove(block, 0, side, game.ponder_move) ? game.ponder_move : 0;
+  if (!expected) {
+    int alpha = -InfiniteScore;
+    ProbeTranspositionTable(block, 0, 0, side, alpha, InfiniteScore);
+    if (VerifyPvMove(block, 0, side, block->plies.table_move[0])) expected = block->plies.table_move[0];
+  }
+  return expected ? FormatMoveText(block, expected, 0, side) : nullptr;
 }
 
 }  // namespace
 
 CommandResult RunStatusDotCommand(SearchBlock*, int, const char* const*) {
-  if (!driver.xboard_mode) return CommandNotRecognised;
+  if (!search_modes.xboard_mode) return CommandNotRecognised;
   PrintDirect("stat01: 0 0 0 0 0\n");
   return CommandDone;
 }
 
 CommandResult RunAcceptedCommand(SearchBlock*, int, const char* const*) { return CommandDone; }
 
+// An interface that knows nothing of a feature may say so; only a refused offer matters.
 CommandResult RunRejectedCommand(SearchBlock*, int, const char* const* words) {
-  EmitText(MessageAlways, "ERROR.  feature %s rejected by xboard\n", words[1]);
+  if (OfferedFeature(words[1]))
+    EmitText(MessageAlways, "ERROR.  feature %s rejected by xboard\n", words[1]);
   return CommandDone;
 }
 
 CommandResult RunXboardOnlyCommand(SearchBlock*, int, const char* const*) {
-  return driver.xboard_mode ? CommandDone : CommandNotRecognised;
+  return search_modes.xboard_mode ? CommandDone : CommandNotRecognised;
 }
 
 CommandResult RunBookReplyCommand(SearchBlock*, int, const char* const*) {
   PrintDirect("\t%s\n\n", game.book_reply_text);
-  return driver.xboard_mode ? CommandDone : CommandNotRecognised;
+  return search_modes.xboard_mode ? CommandDone : CommandNotRecognised;
 }
 
-CommandResult RunWhiteCommand(SearchBlock*, int, const char* const*) { return TakeSideToMove(white); }
-CommandResult RunBlackCommand(SearchBlock*, int, const char* const*) { return TakeSideToMove(black); }
+CommandResult RunWhiteCommand(SearchBlock* block, int, const char* const*) { return TakeSideToMove(block, white); }
+CommandResult RunBlackCommand(SearchBlock* block, int, const char* const*) { return TakeSideToMove(block, black); }
 
 CommandResult RunEasyCommand(SearchBlock*, int, const char* const*) {
   if (SearchIsBusy()) return CommandNotNow;
@@ -136,7 +172,7 @@ CommandResult RunHardCommand(SearchBlock*, int, const char* const*) {
 
 CommandResult RunForceCommand(SearchBlock* block, int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandStopSearch;
-  if (driver.xboard_mode) {
+  if (search_modes.xboard_mode) {
     driver.force_mode = 1;
     return CommandStopSearch;
   }
@@ -156,8 +192,9 @@ CommandResult RunGoCommand(SearchBlock*, int, const char* const*) {
   return CommandMoveNow;
 }
 
-CommandResult RunHintCommand(SearchBlock*, int, const char* const*) {
-  if (game.hint_text[0]) PrintDirect("Hint: %s\n", game.hint_text);
+CommandResult RunHintCommand(SearchBlock* block, int, const char* const*) {
+  const char* hint = ExpectedMoveText(block);
+  if (hint) PrintDirect("Hint: %s\n", hint);
   return CommandDone;
 }
 
@@ -229,12 +266,7 @@ CommandResult RunProtoverCommand(SearchBlock*, int, const char* const* words) {
     return CommandDone;
   }
   if (version == 1) return CommandDone;
-  EmitText(MessageAlways, "feature ping=1 setboard=1 san=1 time=1 draw=1\n");
-  EmitText(MessageAlways, "feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
-  EmitText(MessageAlways, "feature myname=\"Morvik-%s\" name=1\n", kVersionText);
-  EmitText(MessageAlways, "feature playother=1 colors=0\n");
-  EmitText(MessageAlways, "feature variants=\"normal,nocastle\"\n");
-  EmitText(MessageAlways, "feature done=1\n");
+  for (const char* line : kFeatureLines) EmitText(MessageAlways, line, kVersionText);
   driver.done_feature_sent = 1;
   return CommandDone;
 }
@@ -278,9 +310,9 @@ CommandResult RunWildCommand(SearchBlock* block, int word_count, const char* con
 }
 
 CommandResult RunXboardCommand(SearchBlock*, int, const char* const*) {
-  if (driver.xboard_mode) return CommandDone;
+  if (search_modes.xboard_mode) return CommandDone;
   std::signal(SIGINT, SIG_IGN);
-  driver.xboard_mode = 1;
+  search_modes.xboard_mode = 1;
   verbosity_mask &= 0xF40;
   ansi_highlight = 0;
   PrintDirect("\n");

@@ -295,7 +295,7 @@ bool EngineLineIsWaiting() { return ToolSearchInterrupted(); }
 FILE* EngineConsoleLog() { return console_log_stream; }
 
 void WaitForConsoleReturn() {
-  const bool typed = input.command_source == kStandardInputDescriptor && !driver.xboard_mode && !search_modes.ics_mode &&
+  const bool typed = input.command_source == kStandardInputDescriptor && !search_modes.xboard_mode && !search_modes.ics_mode &&
                      DescriptorIsTerminal(kStandardInputDescriptor);
   if (!typed) return;
   char line[kCommandLineRoom];

@@ -15,8 +15,8 @@ namespace {
 // Spins of a waiting main thread between two readings of the clock; the input and the time
 // are looked at once per centisecond.
 constexpr int kThreadZeroSpinChecks = 256;
-// Pause steps that an idle thread spins on its slot before it sleeps (about 40 microseconds):
-// new work usually comes within them while cores are free.
+// Pause steps that an idle thread spins on its slot before it sleeps (some tens of
+// microseconds): new work usually comes within them while cores are free.
 constexpr int kIdleSpinSteps = 1024;
 // A sleeping main thread wakes at least this often for the input and the clock.
 constexpr int kThreadZeroSleepMs = 10;
@@ -167,6 +167,8 @@ int SplitAtNode(SearchBlock* block) {
     ReleaseSpinLock(split_lock);
     return 0;
   }
+  // The group's ids, read under the lock: a worker may finish and leave before its ring.
+  static_assert(kMaxThreads <= 32, "one bit per thread id");
   uint32_t group_ids = 0;
   for (int k = 0; k < limit; k++)
     if (block->split.worker_blocks[k]) {

@@ -103,10 +103,10 @@ int RunWorkerThread(int thread) {
   AcquireSpinLock(split_lock);
   ready_threads += 1;
   ReleaseSpinLock(split_lock);
-  // A later search counts its ready threads afresh, leaving out ids told to end: such a thread,
-  // slow to get here, would wait for ever unless its end marker also ends the wait.
+  // A later search counts its ready threads afresh, to its own limit: a thread slow to get here
+  // would wait for ever unless its end marker, or work a split gave it, also ends the wait.
   SpinBackoff backoff;
-  while (ready_threads.load() < limit && work_slots[thread].load() != kQuitMarker && !workers_quit.load()) backoff.Pause();
+  while (ready_threads.load() < limit && !work_slots[thread].load() && !workers_quit.load()) backoff.Pause();
   IdleUntilWork(thread, nullptr);
   worker_alive[thread].store(0, std::memory_order_release);
   return 0;

@@ -115,6 +115,21 @@ TEST_F(PersonalityTest, KingSafetyTableFollowsItsVectors) {
   EXPECT_EQ(KingSafetyTable[15][15], 360);
 }
 
+TEST_F(PersonalityTest, CapturedValuesArePutBackWithTheTablesBuiltFromThem) {
+  Run("personality 23 37");
+  const std::vector<int32_t> kept = CapturePersonality();
+  EXPECT_EQ(kept, Snapshot());
+  const int kept_safety = KingSafetyTable[15][0];
+  Run("personality 23 -5");
+  Run("personality 94 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+  Run("personality 64 9 8 7 6");
+  ASSERT_NE(Snapshot(), kept);
+  RestorePersonality(kept);
+  EXPECT_EQ(Snapshot(), kept);
+  EXPECT_EQ(draw_value, 37);
+  EXPECT_EQ(KingSafetyTable[15][0], kept_safety);
+}
+
 TEST_F(PersonalityTest, SavedFileLoadsBackToTheSameValues) {
   Run("personality 23 7");
   Run("personality 22 3 4");

@@ -137,7 +137,7 @@ TEST_F(TimeCommandTest, TimeSetsAWholeControlAtTheConsole) {
 }
 
 TEST_F(TimeCommandTest, ProtocolClockCommands) {
-  driver.xboard_mode = 1;
+  search_modes.xboard_mode = 1;
   search_modes.searching_own_move = 1;  // the protocol's "time" runs during a search
   CommandResult result = CommandDone;
   CommandOutput(RunTimeCommand, {"time", "12345"}, &result);
@@ -166,7 +166,7 @@ TEST_F(TimeCommandTest, ProtocolClockCommands) {
 }
 
 TEST_F(TimeCommandTest, ProtocolClocksAreNotedInTheLog) {
-  driver.xboard_mode = 1;
+  search_modes.xboard_mode = 1;
   FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
   console_log_stream = log;
