@@ -64,10 +64,11 @@ bool SetUpGameFromFen(SearchBlock* block, int field_count, const char* const* fi
   return true;
 }
 
-void SetBoardFromWords(SearchBlock* block, int count, const char* const* words) {
-  SetUpGameFromFen(block, count, words, false);
+bool SetBoardFromWords(SearchBlock* block, int count, const char* const* words) {
+  const bool accepted = SetUpGameFromFen(block, count, words, false);
   game.game_ended = 0;
   AdoptSetUpPosition(block);
+  return accepted;
 }
 
 void AdoptSetUpPosition(SearchBlock* block) {

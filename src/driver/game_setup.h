@@ -12,7 +12,8 @@ void LoadStartPosition(SearchBlock* block);
 // it; otherwise the search memory of the old position (killers, kept line, mate value) goes.
 bool SetUpGameFromFen(SearchBlock* block, int field_count, const char* const* fields, bool from_saved);
 // "setboard" once the line is split: words are the FEN fields without the command word.
-void SetBoardFromWords(SearchBlock* block, int count, const char* const* words);
+// false when the position was refused (the start position stands instead).
+bool SetBoardFromWords(SearchBlock* block, int count, const char* const* words);
 // A set-up position becomes the game's start: move 1, a pass when Black moves first, no
 // ponder move or carried line, and the position saved as the start position.
 void AdoptSetUpPosition(SearchBlock* block);

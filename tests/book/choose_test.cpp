@@ -17,7 +17,7 @@
 #include "driver/ponder.h"
 #include "driver/state.h"
 #include "notation/movetext.h"
-#include "notation/variation.h"
+#include "search/report.h"
 #include "search/search_hooks.h"
 #include "search/time.h"
 #include "support/captured_stdout.h"
@@ -190,7 +190,7 @@ TEST_F(BookChoice, WhatIsKeptSelectedAndConsidered) {
     std::snprintf(last_pv_text, sizeof last_pv_text, "before");
     SearchBlock* root = RootBlock();
     LoadStartPosition(root);
-    root->ply_state[1] = root->ply_state[0];
+    root->plies.ply_state[1] = root->plies.ply_state[0];
     int supplied = 0;
     const std::string printed = test_support::OutputOf([&] { supplied = ChooseBookMove(root, white, 0, c.consult); });
     EXPECT_EQ(supplied != 0, c.supplies) << printed;

@@ -11,7 +11,6 @@
 #include "book/book_session.h"
 #include "driver/input.h"
 #include "driver/interpreter.h"
-#include "driver/paths.h"
 #include "driver/startup.h"
 #include "driver/state.h"
 #include "support/captured_stdout.h"

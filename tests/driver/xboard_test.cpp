@@ -106,7 +106,7 @@ TEST(ProtocolWords, RefuseOrStopWhileASearchRuns) {
 }
 
 TEST(ProtocolWords, HintNamesTheExpectedMoveOnlyWhenOneIsKnown) {
-  ResetGameForTest();
+  test_support::ResetEngineState();
   EmptyHashTables();
   SearchBlock* root = RootBlock();
   char e4[] = "e4", e5[] = "e5";
@@ -146,7 +146,7 @@ TEST(ProtocolWords, HintNamesTheExpectedMoveOnlyWhenOneIsKnown) {
   StoreTransposition(root, 1, 4, black, BoundExact, 0, black_e5);
   EXPECT_EQ(RunCommandLine("hint").printed, "Hint: e5\n");
   EmptyHashTables();
-  ResetGameForTest();
+  test_support::ResetEngineState();
 }
 
 TEST(ProtocolWords, PingAnswersAtOnceOnlyWhilePondering) {
@@ -194,8 +194,8 @@ TEST(ProtocolWords, GoTakesTheNamesOnceAndWhiteOnlyHandsOverTheMove) {
 }
 
 TEST(ProtocolWords, ASideInCheckIsNotPassedOver) {
-  ResetGameForTest();
-  SetBoardCaptured("4k3/8/8/8/8/5n2/8/4K3 w - -");  // the knight checks White's king
+  test_support::ResetEngineState();
+  game.side_to_move = test_support::SetUpFen("4k3/8/8/8/8/5n2/8/4K3 w - -");  // the knight checks White's king
   driver.force_mode = 1;
   const Answer refused = RunCommandLine("black");
   EXPECT_EQ(refused.result, CommandDone);

@@ -172,7 +172,7 @@ TEST_F(Variation, InterfaceThinkingLinesCountMatesFromOneHundredThousand) {
     for (int xboard : {1, 0}) {
       search_modes.xboard_mode = xboard;
       testing::internal::CaptureStdout();
-      PublishSearchInfo(5, white, 9, 1234, c.value, 8000, 0, " e4 e5");
+      PublishSearchInfo(ReportIteration, white, 9, 1234, c.value, 8000, 0, " e4 e5");
       const auto [score, line] = ThinkingFields(testing::internal::GetCapturedStdout());
       // The console keeps the engine's own numbers.
       EXPECT_EQ(score, xboard ? c.xboard_score : c.value) << xboard;
@@ -184,7 +184,7 @@ TEST_F(Variation, InterfaceThinkingLinesCountMatesFromOneHundredThousand) {
   search_modes.post_enabled = 0;
   kibitz_level = 5;
   testing::internal::CaptureStdout();
-  PublishSearchInfo(5, white, 9, 1234, MateValue - 4, 8000, 0, " e4");
+  PublishSearchInfo(ReportIteration, white, 9, 1234, MateValue - 4, 8000, 0, " e4");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "kibitz d9-> 648/s 12.34 Mat02  e4 \n");
   kibitz_level = 0;
   search_modes.xboard_mode = 0;
@@ -218,7 +218,7 @@ TEST_F(Variation, PonderingLinesToAnInterfaceStartWithTheExpectedMove) {
     game_progress.current_move_number = c.move_number;
     std::snprintf(game_progress.hint_text, sizeof game_progress.hint_text, "%s", c.expected_move);
     testing::internal::CaptureStdout();
-    PublishSearchInfo(5, c.side, 9, 1234, 25, 8000, 0, c.text);
+    PublishSearchInfo(ReportIteration, c.side, 9, 1234, 25, 8000, 0, c.text);
     EXPECT_EQ(ThinkingFields(testing::internal::GetCapturedStdout()).second, c.shown);
   }
   search_modes.searching_ponder = 0;

@@ -2,17 +2,18 @@
 #include "board/board.h"
 #include "driver/commands/handlers.h"
 #include "driver/game_setup.h"
+#include "driver/protocol.h"
 #include "search/iterate.h"
 
 CommandResult RunSetboardCommand(SearchBlock* block, int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandNotNow;
-  SetBoardFromWords(block, word_count - 1, words + 1);
+  if (!SetBoardFromWords(block, word_count - 1, words + 1)) TellUserOfIllegalPosition();
   return CommandDone;
 }
 
 CommandResult RunBareFenLine(SearchBlock* block, int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandNotNow;
-  SetBoardFromWords(block, word_count, words);
+  if (!SetBoardFromWords(block, word_count, words)) TellUserOfIllegalPosition();
   return CommandDone;
 }
 
