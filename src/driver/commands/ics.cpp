@@ -15,9 +15,9 @@
 #include "driver/protocol.h"
 #include "eval/personality.h"
 #include "notation/arguments.h"
-#include "search/iterate.h"
 #include "notation/emit.h"
 #include "notation/game_tags.h"
+#include "search/iterate.h"
 #include "search/report.h"
 
 namespace {
@@ -101,7 +101,7 @@ CommandResult SetReportLevel(int word_count, const char* const* words, const cha
 }  // namespace
 
 CommandResult RunIcsCommand(SearchBlock*, int, const char* const*) {
-  search_modes.ics_mode = 1;
+  search_modes.ics_mode = true;
   verbosity_mask &= ~MessageMoves;
   return CommandDone;
 }

@@ -312,7 +312,7 @@ CommandResult RunWildCommand(SearchBlock* block, int word_count, const char* con
 CommandResult RunXboardCommand(SearchBlock*, int, const char* const*) {
   if (search_modes.xboard_mode) return CommandDone;
   std::signal(SIGINT, SIG_IGN);
-  search_modes.xboard_mode = 1;
+  search_modes.xboard_mode = true;
   verbosity_mask &= 0xF40;
   ansi_highlight = 0;
   PrintDirect("\n");
