@@ -11,6 +11,7 @@
 #include "driver/input.h"
 #include "driver/interpreter.h"
 #include "driver/state.h"
+#include "search/records.h"
 
 namespace fuzz_target {
 
@@ -46,10 +47,10 @@ inline bool OneKingEach(const Position& p) {
 // The FEN fields of text, split as the interpreter splits a "setboard" line, set up.
 inline void SetUp(SearchBlock* block, const char* text) {
   static char words[kWordCount][kWordRoom];
-  static char* fields[kWordCount];
+  static const char* fields[kWordCount];
   const int count = SplitLine(text, words, " \t;=");
   for (int i = 0; i < count; i++) fields[i] = words[i];
-  ParseFen(block, count, fields, 0);
+  SetUpGameFromFen(block, count, fields, false);
 }
 
 // The legal moves of side in the root position into list (room for kMaxMovesPerPosition);
