@@ -90,18 +90,23 @@ class Fuzzer:
         self.failed_runs = 0
         self.sequences = 0
         self.run_seconds = []  # of the sequences that passed
-        self.slowest_exit = 0.0
+        self.slowest_exit = (0.0, 0.0)  # seconds after the input ended, and the sequence's limit
+        self.closest_exit = (0.0, 0.0)  # the same for the end nearest its limit
         self.started = time.monotonic()
 
     def run(self, case, counted=False):
-        outcome = E.run_case(self.o.engine, case, self.o.grace + G.work_allowance(case))
+        # The grace, and time for the work still queued when the input ended.
+        limit = self.o.grace + G.work_allowance(case)
+        outcome = E.run_case(self.o.engine, case, limit)
         with self.lock:
             self.runs += 1
             if counted:
                 self.failed_runs += outcome.failed
                 if not outcome.failed:
                     self.run_seconds.append(outcome.seconds + outcome.exit_seconds)
-                    self.slowest_exit = max(self.slowest_exit, outcome.exit_seconds)
+                    end = (outcome.exit_seconds, limit)
+                    self.slowest_exit = max(self.slowest_exit, end)
+                    self.closest_exit = max(self.closest_exit, end, key=lambda e: e[0] / e[1] if e[1] else 0.0)
         return outcome
 
     def note(self, outcome, case, origin):
@@ -201,7 +206,9 @@ class Fuzzer:
         if self.run_seconds:
             mean = sum(self.run_seconds) / len(self.run_seconds)
             print(f"passing sequences: {mean:.2f}s each on average; the slowest end after its input took "
-                  f"{self.slowest_exit:.2f}s (grace {self.o.grace:g}s)", flush=True)
+                  f"{self.slowest_exit[0]:.2f}s of the {self.slowest_exit[1]:.2f}s its sequence was allowed, the "
+                  f"nearest to its limit {self.closest_exit[0]:.2f}s of {self.closest_exit[1]:.2f}s (grace "
+                  f"{self.o.grace:g}s and time for the queued work)", flush=True)
         if not self.findings:
             return 0
         os.makedirs(self.o.findings, exist_ok=True)
