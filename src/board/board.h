@@ -99,8 +99,10 @@ void SetUpPosition(SearchBlock* block, const FenReading& reading);
 // The checks a set-up position must pass with side_to_move to move; each fault adds a line to
 // messages (room characters). Returns the number of faults.
 int CheckSetupLegality(const Position& position, Color side_to_move, char* messages, int room);
-// The position as FEN fields (placement, side, castling, en passant).
+// The position as FEN fields (placement, side, castling, en passant): the block's board with
+// its ply-0 rules state, or a board with the rules state given.
 void FormatPositionText(const SearchBlock* block, Color side, char* text, int room);
+void FormatPositionText(const Position& position, const PlyState& state, Color side, char* text, int room);
 // Mirror between rank 1 and rank 8 with colours (and castling rights) exchanged ("flip"), and
 // between files a and h ("flop"). The side to move is the caller's.
 void FlipPosition(SearchBlock* block);

@@ -284,10 +284,13 @@ int CheckSetupLegality(const Position& p, Color side_to_move, char* messages, in
 }
 
 void FormatPositionText(const SearchBlock* block, Color side, char* text, int room) {
+  FormatPositionText(block->position, block->plies.ply_state[0], side, text, room);
+}
+
+void FormatPositionText(const Position& p, const PlyState& state, Color side, char* text, int room) {
   if (room <= 0) return;
   int length = 0;
   text[0] = '\0';
-  const Position& p = block->position;
   for (int rank = 7; rank >= 0; rank--) {
     int empty = 0;
     for (int file = 0; file < 8; file++) {
@@ -304,7 +307,6 @@ void FormatPositionText(const SearchBlock* block, Color side, char* text, int ro
     if (rank > 0) AppendChar(text, room, length, '/');
   }
   AppendText(text, room, length, side == white ? " w " : " b ");
-  const PlyState& state = block->plies.ply_state[0];
   const int white_rights = state.castle_status[white], black_rights = state.castle_status[black];
   if (HasRight(white_rights, 1)) AppendChar(text, room, length, 'K');
   if (HasRight(white_rights, 2)) AppendChar(text, room, length, 'Q');

@@ -84,9 +84,13 @@ void AdoptSetUpPosition(SearchBlock* block) {
 }
 
 void SavePosition(SearchBlock* block, const char* argument) {
+  // While a search runs the block's board is its working board, some moves into the tree; the
+  // game position is the one on display (ply 0's rules state is the game's throughout).
+  const Position& position = SearchIsBusy() ? game.display_position : block->position;
+  const PlyState& state = block->plies.ply_state[0];
   if (argument && std::strcmp(argument, "*") == 0) {
     game.initial_fen[0] = '\0';
-    FormatPositionText(block, game.side_to_move, game.initial_fen, kInitialFenRoom);
+    FormatPositionText(position, state, game.side_to_move, game.initial_fen, kInitialFenRoom);
     return;
   }
   const bool to_file = argument && argument[0];
@@ -99,7 +103,7 @@ void SavePosition(SearchBlock* block, const char* argument) {
     }
   }
   char text[kInitialFenRoom];
-  FormatPositionText(block, game.side_to_move, text, sizeof(text));
+  FormatPositionText(position, state, game.side_to_move, text, sizeof(text));
   std::fprintf(stream, "setboard %s\n", text);
   if (to_file) {
     std::fprintf(stream, "exit\n");

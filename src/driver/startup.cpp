@@ -25,6 +25,7 @@
 #include "notation/logfiles.h"
 #include "search/report.h"
 #include "platform/descriptors.h"
+#include "platform/files.h"
 #include "search/parallel/parallel.h"
 #include "search/hash.h"
 #include "search/iterate.h"
@@ -105,11 +106,16 @@ void RunArgumentPass(SearchBlock* root, int pass, int argument_count, char** arg
 }
 
 // Pass 1 runs the lines that name a directory, pass 2 all the others; "exit" ends a pass.
+// An rc file that cannot be read as lines (a directory, say) is refused, and told in pass 1.
 void RunRcPass(SearchBlock* root, int pass) {
   char name[kPathRoom + 16];
   std::snprintf(name, sizeof name, "%s/morvik.rc", paths.rc_dir);
   int descriptor = OpenReadDescriptor(name);
   if (descriptor < 0) return;
+  if (pass == 1 ? RefuseCommandFile(descriptor, name) != 0 : !DescriptorHoldsLines(descriptor)) {
+    CloseDescriptor(descriptor);
+    return;
+  }
   SwitchCommandSource(descriptor);
   char line[kCommandLineRoom];
   while (TakeInputLine(1, line, sizeof line) == 1) {

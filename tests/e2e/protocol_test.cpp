@@ -289,6 +289,26 @@ TEST(Protocol, AnalysisAnswersTheStatusRequestAndAnEmptyLineChangesNothing) {
   EXPECT_EQ(session.engine.Finish(), 0);
 }
 
+TEST(Protocol, SaveposDuringASearchWritesTheGamePosition) {
+  // The search's own board is some moves into the tree whenever input is read.
+  XboardSession analysis("new\nforce\ne2e4\npost\nanalyze");
+  analysis.engine.ReadThrough("\t");
+  for (int i = 0; i < 3; i++)
+    EXPECT_EQ(analysis.Position(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  analysis.Send("exit");
+  EXPECT_EQ(analysis.engine.Finish(), 0);
+
+  XboardSession ponder("new\npost\nst 1\ne2e4");
+  ponder.NextMove();
+  ponder.engine.ReadThrough("\t");
+  const std::string during = ponder.Position();
+  ponder.Send("force");
+  ponder.Sync(5);
+  EXPECT_EQ(during, ponder.Position());
+  EXPECT_EQ(during.find(" w KQkq"), during.find(' ')) << during;
+  EXPECT_EQ(ponder.engine.Finish(), 0);
+}
+
 TEST(Protocol, EndOfInputEndsPonderingAndAnalysis) {
   {
     XboardSession session("new\npost\nst 2\ne2e4");

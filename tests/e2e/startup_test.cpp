@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include "engine_process.h"
 
 namespace {
@@ -73,6 +75,18 @@ TEST(Startup, RunsEnvironmentArgumentsAndRcFileInTheirOrder) {
     EXPECT_EQ(engine.ReadThrough(xboard ? "feature done=1\n" : "White(1): "), c.output);
     EXPECT_EQ(engine.Finish(), 0);
   }
+}
+
+TEST(Startup, RcFileThatIsADirectoryIsRefusedOnce) {
+  EngineRun run = EngineWith({}, {}, "", true);
+  run.in_child = [] { mkdir("morvik.rc", 0700); };
+  EngineProcess engine(run);
+  const std::string output = engine.ReadThrough("White(1): ");
+  EXPECT_NE(output.find("is not a readable file, not read.\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("not a readable file"), output.rfind("not a readable file")) << output;
+  EXPECT_NE(output.find(kBannerAndPrompt), std::string::npos) << output;
+  engine.Send("quit");
+  EXPECT_EQ(engine.Finish(), 0);
 }
 
 TEST(Startup, GlueWordsAnswerOnlyAfterTheSecondArgumentPass) {
