@@ -336,8 +336,13 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
     TakePonderMoveFromLine(root, side);
   }
 
-  game.side_to_move = side ^ 1;
-  if (DetectMateOrStalemate(root, game.side_to_move) == 1) EmitText(MessageAlways, "1/2-1/2 {stalemate}\n");
+  // A mated engine has no move, and the move stays with it: passed on, it would give the winner
+  // a move beside a king in check, which a search or a typed move would take.
+  const bool mated = move == 0 && move_value == kMatedValue;
+  if (!mated) {
+    game.side_to_move = side ^ 1;
+    if (DetectMateOrStalemate(root, game.side_to_move) == 1) EmitText(MessageAlways, "1/2-1/2 {stalemate}\n");
+  }
   if (game_progress.book_move_chosen) {
     game_progress.engine_moves_since_book = 0;
     game_progress.predicted_moves++;
@@ -347,7 +352,7 @@ void PlayEngineMove(SearchBlock* root, int ponder_result, MoveWord opponent_move
   } else {
     game_progress.engine_moves_since_book++;
   }
-  if (game.side_to_move == white) game_progress.current_move_number++;
+  if (!mated && game.side_to_move == white) game_progress.current_move_number++;
   AuditOrExit(root, "Main(2)", move);
   if (kibitz_level) {
     if (iterate.best_move_iteration)

@@ -219,6 +219,17 @@ std::vector<FaultCase> Cases() {
        {"ERROR.  White is in check and cannot pass the move, ignored.\n", "move K"},
        {"material_evaluation"},
        {}},
+      // A mated engine passed the move: the winner's next move, searched or typed, took the king.
+      {"fuzz xboard go twice when the engine is mated",
+       Then(kXboard, {"setboard 7k/7Q/6K1/8/8/8/8/8 b - -", "sd 1", "go", "go", "ping 1"}),
+       {"1-0 {White mates}\n", "1-0 {White mates}\n", "pong 1\n"},
+       {"move ", "audit"},
+       {}},
+      {"fuzz console king taken after the engine is mated",
+       {"setboard 7k/7Q/6K1/8/8/8/8/8 b - -", "sd 1", "go", "Qxh8", "savepos"},
+       {"1-0 {White mates}\n", "Black(1): Illegal move: Qxh8\n", "setboard 7k/7Q/6K1/8/8/8/8/8 b  - -\n"},
+       {"audit"},
+       {}},
       // Deaf to the end of input, "exit" and the clock while the root moves of a crowded
       // position were scored, and in the capture search after them.
       {"fuzz analysis of a crowded position, then end of input", {kCrowdedPosition, "analyze", kPause},
