@@ -470,21 +470,43 @@ LINE_ALLOWANCE = 0.05  # seconds for each line of input: a queued line can stop 
 # An annotation of a few short games at a small depth runs up to some thousand searches, each
 # after the tables were emptied.
 ANNOTATION_ALLOWANCE = 20.0
+# With "batch on" a search reads no input, so the end of input cannot stop it: one at the start
+# clocks ("new" and no "level") runs for up to about a minute.
+BATCH_SEARCH_ALLOWANCE = 100.0
+_SEARCH_WORDS = (b"go", b"move", b"search", b"?", b"white", b"black", b"playother", b"usermove")
+
+
+def _batch_switch(words):
+    """True or False when the line turns batch mode on or off ("batch" may be shortened), else None."""
+    if len(words) < 2 or len(words[0]) < 2 or not b"batch".startswith(words[0]):
+        return None
+    return {b"on": True, b"off": False}.get(words[1])
 
 
 def work_allowance(case):
     """Seconds an engine may need for the input still queued when its input ends, on top of the
     grace: a little for each line, and at the console CONSOLE_MOVE_TIME (with room) for each
-    search a move or a "go" starts, since a piped console engine reads on only after it, and time
-    for each annotation."""
+    search a move or a "go" starts, since a piped console engine reads on only after it, time
+    for each annotation, and a whole search at its clock for each one started in batch mode or
+    running when it began."""
     lines = [i.data for u in case.units if u.stream == INPUT_STREAM for i in u.items if isinstance(i, Line)]
     seconds = LINE_ALLOWANCE * len(lines)
     seconds += ANNOTATION_ALLOWANCE * sum(1 for data in lines if data.startswith(b"annotate"))
-    if case.mode == "console":
-        for data in lines:
-            first = data.split(None, 1)[0] if data.split() else b""
-            if _MOVE_LIKE.match(first) or first in (b"go", b"move", b"search", b"?", b"white", b"black"):
-                seconds += 0.3
+    batch = searched = False
+    for data in lines:
+        words = data.split()
+        first = words[0] if words else b""
+        switch = _batch_switch(words)
+        if switch and not batch and searched:
+            seconds += BATCH_SEARCH_ALLOWANCE  # read during a search, which then runs on deaf
+        if switch is not None:
+            batch = switch
+        starts_search = _MOVE_LIKE.match(first) or first in _SEARCH_WORDS
+        searched = searched or bool(starts_search)
+        if starts_search and batch:
+            seconds += BATCH_SEARCH_ALLOWANCE
+        elif starts_search and case.mode == "console" and first not in (b"playother", b"usermove"):
+            seconds += 0.3
     return seconds
 
 
