@@ -473,7 +473,9 @@ ANNOTATION_ALLOWANCE = 20.0
 # With "batch on" a search reads no input, so the end of input cannot stop it: one at the start
 # clocks ("new" and no "level") runs for up to about a minute.
 BATCH_SEARCH_ALLOWANCE = 100.0
-_SEARCH_WORDS = (b"go", b"move", b"search", b"?", b"white", b"black", b"playother", b"usermove")
+# First words of lines that may start a search; at the console a search holds up the reading.
+_CONSOLE_SEARCH_WORDS = (b"go", b"move", b"search", b"?", b"white", b"black")
+_SEARCH_WORDS = _CONSOLE_SEARCH_WORDS + (b"playother", b"usermove")
 
 
 def _batch_switch(words):
@@ -501,11 +503,11 @@ def work_allowance(case):
             seconds += BATCH_SEARCH_ALLOWANCE  # read during a search, which then runs on deaf
         if switch is not None:
             batch = switch
-        starts_search = _MOVE_LIKE.match(first) or first in _SEARCH_WORDS
-        searched = searched or bool(starts_search)
-        if starts_search and batch:
+        move_like = bool(_MOVE_LIKE.match(first))
+        searched = searched or move_like or first in _SEARCH_WORDS
+        if batch and (move_like or first in _SEARCH_WORDS):
             seconds += BATCH_SEARCH_ALLOWANCE
-        elif starts_search and case.mode == "console" and first not in (b"playother", b"usermove"):
+        elif case.mode == "console" and (move_like or first in _CONSOLE_SEARCH_WORDS):
             seconds += 0.3
     return seconds
 

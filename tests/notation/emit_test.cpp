@@ -17,19 +17,7 @@ namespace {
 using StdoutCapture = test_support::CapturedStdout;
 
 // A temporary log in place of the ConsoleLog, and the default message settings.
-class MessageTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    verbosity_mask = kInitialVerbosityMask;
-    ansi_highlight = 1;
-  }
-  void TearDown() override {
-    verbosity_mask = kInitialVerbosityMask;
-    ansi_highlight = 1;
-  }
-  std::string Log() const { return log_.Text(); }
-  test_support::TemporaryConsoleLog log_;
-};
+using MessageTest = test_support::ConsoleMessageTest;
 
 TEST_F(MessageTest, ClassMaskChoosesTheConsoleAndTheLogTakesEverything) {
   const struct {

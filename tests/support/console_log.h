@@ -1,5 +1,6 @@
 // Test-only console log: a temporary file stands in for the log while the object lives.
 #pragma once
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +39,22 @@ class TemporaryConsoleLog {
 
  private:
   char path_[64];
+};
+
+// Tests of what reaches the console and the log: the message settings at their defaults before
+// and after each test, and a temporary log.
+class ConsoleMessageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetMessageSettings(); }
+  void TearDown() override { ResetMessageSettings(); }
+  std::string Log() const { return log_.Text(); }
+  TemporaryConsoleLog log_;
+
+ private:
+  static void ResetMessageSettings() {
+    verbosity_mask = kInitialVerbosityMask;
+    ansi_highlight = 1;
+  }
 };
 
 }  // namespace test_support

@@ -14,19 +14,7 @@ namespace {
 using test_support::CommandOutput;
 
 // The display settings at their defaults and a temporary log.
-class DisplayCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    verbosity_mask = kInitialVerbosityMask;
-    ansi_highlight = 1;
-  }
-  void TearDown() override {
-    verbosity_mask = kInitialVerbosityMask;
-    ansi_highlight = 1;
-  }
-  std::string Log() const { return log_.Text(); }
-  test_support::TemporaryConsoleLog log_;
-};
+using DisplayCommand = test_support::ConsoleMessageTest;
 
 // Runs "display" with one word and returns what reached the console.
 std::string Display(const char* word) {
