@@ -22,6 +22,7 @@
 int64_t last_book_cluster = 0;
 uint64_t last_book_key = 0;
 int last_book_choices = 0;
+uint32_t (*book_choice_clock)() = GetCentiseconds;
 
 namespace {
 
@@ -287,7 +288,7 @@ int SearchOutsideBook(SearchBlock* block, Color side, int considered) {
 
 int DrawAtRandom(SearchBlock* block, Color side, int considered, int64_t total_played) {
   uint32_t r = DrawRandom();
-  const uint32_t skips = (GetCentiseconds() / 100) % kRandomSkipModulus;
+  const uint32_t skips = (book_choice_clock() / 100) % kRandomSkipModulus;
   for (uint32_t i = 0; i < skips; ++i) r = DrawRandom();
   const bool weighted = candidates[0].play_weight != 0;
   double weights[kBookCandidateLimit];

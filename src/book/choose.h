@@ -17,6 +17,10 @@ extern int64_t last_book_cluster;
 extern uint64_t last_book_key;
 extern int last_book_choices;
 
+// The clock whose seconds decide how many draws the random choice passes over before its own,
+// so that games from one start differ; GetCentiseconds unless a test fixes it.
+extern uint32_t (*book_choice_clock)();
+
 // Working records of one consult: at most this many book moves of a position.
 constexpr int kBookCandidateLimit = 200;
 

@@ -13,6 +13,7 @@
 #include "book/choose.h"
 #include "book/learn.h"
 #include "book/book_bytes.h"
+#include "platform/platform.h"
 #include "support/engine_fixture.h"
 #include "support/command_line.h"
 #include "support/engine_state.h"
@@ -26,6 +27,8 @@ class BookSession : public testing::Test {
   void SetUp() override {
     test_support::PrepareEngineForTest();
     test_support::ResetEngineState();
+    // The random choice passes over no draws, whatever the time: its outcome is fixed.
+    book_choice_clock = [] { return uint32_t{0}; };
     char pattern[] = "/tmp/morvik_book_XXXXXX";
     directory_ = mkdtemp(pattern);
   }
@@ -47,6 +50,7 @@ class BookSession : public testing::Test {
     evaluation_weight = 0.1f;
     learn_switches = kLearnSwitchesAtStart;
     book_history.count = 0;
+    book_choice_clock = GetCentiseconds;
     std::filesystem::remove_all(directory_);
   }
 
