@@ -347,10 +347,12 @@ std::string Pdflatex(std::string* missing) {
     *missing = "pdflatex is not installed (.ci/install-deps installs it)";
     return "";
   }
-  for (const char* package : {"chess.sty", "a4wide.sty", "times.sty"}) {
-    if (test_support::CommandText(kpsewhich + " " + package).empty()) {
-      *missing = std::string(package) + " is not installed (.ci/install-deps installs texlive-games, "
-                                        "texlive-latex-extra and texlive-fonts-recommended)";
+  // The files the typeset document opens, as .ci/install-deps checks them.
+  for (const char* file : {"chess.sty", "chess20.tfm", "a4wide.sty", "a4.sty", "times.sty", "t1ptm.fd", "ptmr8t.tfm",
+                           "ptmr8t.vf", "utmr8a.pfb"}) {
+    if (test_support::CommandText(kpsewhich + " " + file).empty()) {
+      *missing = std::string(file) + " is not installed (.ci/install-deps installs texlive-games, "
+                                     "texlive-latex-extra and texlive-fonts-recommended)";
       return "";
     }
   }
