@@ -3,6 +3,7 @@
 // log and Morvik's log must show the conduct of an engine on a server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "xboard_display.h"
 
 namespace {
@@ -35,16 +37,27 @@ while [ ! -s port ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tries + 1)); d
 { while [ ! -e done ]; do sleep 0.2; done; } | HOME="$1" "$3" -ics -icshost 127.0.0.1 -icsport "$(cat port)" -zp \
     -fcp "$4" -fd "$1" -saveSettingsOnExit false -debug -nameOfDebugFile "$1/xboard.debug" > xboard.out 2>&1 &
 xboard=$!
+# Ends a process for certain: SIGTERM, up to five seconds' grace, then SIGKILL; reaps it.
+end() {
+  kill -TERM "$1" 2>/dev/null
+  tries=0
+  while kill -0 "$1" 2>/dev/null && [ $tries -lt 50 ]; do sleep 0.1; tries=$((tries + 1)); done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1"
+}
 while [ ! -e done ]; do sleep 0.2; done
 sleep 1
-kill -TERM $xboard 2>/dev/null
-wait $xboard
+end $xboard
 wait $server
 )sh";
+
+// Only a hang comes near it: the server gives up after 40 s whatever its client does.
+constexpr std::chrono::seconds kRelayLimit{180};
 
 struct RelayRun {
   std::string directory;
   int status = -1;
+  bool timed_out = false;
   std::string server, debug, morvik_log;
 };
 
@@ -56,11 +69,12 @@ RelayRun PlayOnTheServer(const std::string& rc_file) {
     std::ofstream(run.directory + "/morvik.rc") << rc_file;
     std::ofstream(run.directory + "/relay.sh") << kRelayScript;
   }
-  const std::string command = "timeout 55 " + DisplayPrefix() + "sh " + run.directory + "/relay.sh " + run.directory +
-                              " " + MORVIK_TESTS_DIR + "/e2e/fixtures/fake_ics.py " + kXboard + " " + MORVIK_BINARY +
-                              " > " + run.directory + "/relay.out 2>&1";
-  const int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::string command = DisplayPrefix() + "sh " + run.directory + "/relay.sh " + run.directory + " " +
+                              MORVIK_TESTS_DIR + "/e2e/fixtures/fake_ics.py " + kXboard + " " + MORVIK_BINARY + " > " +
+                              run.directory + "/relay.out 2>&1";
+  const test_support::ChildOutcome outcome = test_support::RunCommand(command, kRelayLimit);
+  run.status = outcome.ExitCode();
+  run.timed_out = outcome.timed_out;
   run.server = ReadWhole(run.directory + "/server.log");
   run.debug = ReadWhole(run.directory + "/xboard.debug");
   for (const auto& entry : std::filesystem::directory_iterator(run.directory))
@@ -93,6 +107,7 @@ TEST_P(IcsRelay, XboardRelaysMorvikToTheServer) {
   ASSERT_FALSE(FindProgram("python3").empty()) << "python3 runs the test server";
 
   const RelayRun run = PlayOnTheServer(c.rc_file);
+  EXPECT_FALSE(run.timed_out) << "the relay did not end within " << kRelayLimit.count() << " s";
   EXPECT_EQ(run.status, 0) << ReadWhole(run.directory + "/relay.out") << ReadWhole(run.directory + "/server.out");
   SCOPED_TRACE("server got:\n" + run.server);
 

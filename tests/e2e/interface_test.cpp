@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "notation/movetext.h"
 #include "support/engine_state.h"
 #include "support/position.h"
+#include "support/child_process.h"
 #include "xboard_display.h"
 
 namespace {
@@ -101,23 +104,53 @@ std::string FirstIllegalMove(const std::vector<std::string>& tokens) {
   return "";
 }
 
+// Far beyond what two games at 30 s a side take: only a hang comes near it.
+constexpr std::chrono::seconds kMatchLimit{600};
+
+struct MatchRun {
+  std::string directory, command;
+  test_support::ChildOutcome outcome;
+};
+
+MatchRun PlayMatch(const std::string& prefix) {
+  MatchRun run;
+  char pattern[] = "/tmp/morvik_xboard_XXXXXX";
+  run.directory = mkdtemp(pattern);
+  // HOME in the run directory keeps xboard's saved settings out of the user's own.
+  run.command = "cd " + run.directory + " && HOME=" + run.directory + " " + prefix + kXboard + " -fcp " + MORVIK_BINARY +
+                " -fd " + run.directory + " -scp " + kFairymax + " -mg 2 -tc 0:30 -sgf " + run.directory +
+                "/games.pgn -xexit -saveSettingsOnExit false -debug -nameOfDebugFile " + run.directory +
+                "/xboard.debug > " + run.directory + "/xboard.out 2>&1";
+  run.outcome = test_support::RunCommand(run.command, kMatchLimit);
+  return run;
+}
+
+// xboard names its programs "first" (Morvik) and "second" (fairymax) when one fails.
+bool OnlyTheOpponentFailed(const MatchRun& run) {
+  const std::string said = ReadWhole(run.directory + "/xboard.out") + ReadWhole(run.directory + "/xboard.debug");
+  return said.find("second chess program") != std::string::npos && said.find("first chess program") == std::string::npos;
+}
+
 TEST(Interface, XboardPlaysAShortMatchAgainstFairymax) {
   const std::string prefix = DisplayPrefix();
   if (prefix == "none") GTEST_SKIP() << "no X display server: neither xvfb-run, Xvfb nor DISPLAY is available";
   ASSERT_TRUE(Executable(kXboard)) << kXboard << " is missing: run .ci/install-deps (Debian package xboard)";
   ASSERT_TRUE(Executable(kFairymax)) << kFairymax << " is missing: run .ci/install-deps (Debian package fairymax)";
 
-  char pattern[] = "/tmp/morvik_xboard_XXXXXX";
-  const std::string directory = mkdtemp(pattern);
+  MatchRun run = PlayMatch(prefix);
+  // A death of the opponent says nothing of Morvik: the match is played once more.
+  if (OnlyTheOpponentFailed(run)) {
+    std::printf("note: fairymax failed during the match; it is played again. xboard said:\n%s\n",
+                ReadWhole(run.directory + "/xboard.out").substr(0, 2000).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(run.directory, ignored);
+    run = PlayMatch(prefix);
+  }
+  const std::string& directory = run.directory;
   const std::string pgn = directory + "/games.pgn";
   const std::string debug = directory + "/xboard.debug";
-  // HOME in the run directory keeps xboard's saved settings out of the user's own.
-  const std::string command = "cd " + directory + " && HOME=" + directory + " timeout 600 " + prefix + kXboard +
-                              " -fcp " + MORVIK_BINARY + " -fd " + directory + " -scp " + kFairymax +
-                              " -mg 2 -tc 0:30 -sgf " + pgn + " -xexit -saveSettingsOnExit false -debug" +
-                              " -nameOfDebugFile " + debug + " > " + directory + "/xboard.out 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_EQ(status, 0) << command << "\n" << ReadWhole(directory + "/xboard.out").substr(0, 4000);
+  EXPECT_FALSE(run.outcome.timed_out) << "xboard did not end within " << kMatchLimit.count() << " s";
+  EXPECT_EQ(run.outcome.ExitCode(), 0) << run.command << "\n" << ReadWhole(directory + "/xboard.out").substr(0, 4000);
 
   const std::vector<PgnGame> games = ReadPgnGames(ReadWhole(pgn));
   ASSERT_EQ(games.size(), 2u) << ReadWhole(pgn);

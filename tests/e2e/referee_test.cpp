@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine_process.h"
+#include "support/child_process.h"
 #include "support/epd_oracles.h"
 
 namespace {
@@ -20,13 +21,10 @@ TEST(RefereeLink, TwoSlavesPlayRefereedGamesAndSurviveEveryBrokenLink) {
   const std::string script = OracleScripts() + "/../e2e/referee.mjs";
   const std::string command =
       Quoted(node) + " " + Quoted(script) + " " + Quoted(EngineBinary()) + " " + Quoted(pgn_extract) + " 2>&1";
-  std::fflush(stdout);
-  FILE* run = popen(command.c_str(), "r");
-  ASSERT_NE(run, nullptr);
   std::string report;
-  char chunk[4096];
-  while (size_t got = std::fread(chunk, 1, sizeof chunk, run)) report.append(chunk, got);
-  EXPECT_EQ(pclose(run), 0) << report;
+  const ChildOutcome outcome = RunCommand(command, kDefaultCommandLimit, &report);
+  EXPECT_FALSE(outcome.timed_out) << report;
+  EXPECT_EQ(outcome.ExitCode(), 0) << report;
   EXPECT_NE(report.find("referee checks passed"), std::string::npos) << report;
 }
 

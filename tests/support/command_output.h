@@ -1,19 +1,15 @@
-// Test-only: what a shell command writes to its standard output.
+// Test-only: what a shell command writes to its standard output. The command runs as
+// RunCommand runs it: nothing it starts outlives it.
 #pragma once
-#include <cstdio>
 #include <string>
+
+#include "support/child_process.h"
 
 namespace test_support {
 
 inline std::string CommandText(const std::string& command) {
   std::string text;
-  std::fflush(stdout);
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
-  pclose(pipe);
+  RunCommand(command, kDefaultCommandLimit, &text);
   return text;
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace test_support {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -26,10 +28,8 @@ constexpr bool kSanitizedBuild = false;
 
 inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-inline int RunShell(const std::string& command) {
-  std::fflush(stdout);
-  return std::system(command.c_str());
-}
+// The shell's exit code (-1 when it did not end within the limit or by itself).
+inline int RunShell(const std::string& command) { return RunCommand(command).ExitCode(); }
 
 // The program's path, looked for on PATH and then in the given folders; "" when absent.
 inline std::string FindProgram(const std::string& name, std::initializer_list<const char*> extra = {}) {
