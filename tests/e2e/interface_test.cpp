@@ -125,10 +125,14 @@ MatchRun PlayMatch(const std::string& prefix) {
   return run;
 }
 
-// xboard names its programs "first" (Morvik) and "second" (fairymax) when one fails.
-bool OnlyTheOpponentFailed(const MatchRun& run) {
-  const std::string said = ReadWhole(run.directory + "/xboard.out") + ReadWhole(run.directory + "/xboard.debug");
-  return said.find("second chess program") != std::string::npos && said.find("first chess program") == std::string::npos;
+// The lines in which xboard says that one of its programs failed: it names them "first"
+// (Morvik) and "second" (fairymax).
+std::string FailureLines(const MatchRun& run, const std::string& program) {
+  std::stringstream said(ReadWhole(run.directory + "/xboard.out") + ReadWhole(run.directory + "/xboard.debug"));
+  std::string lines;
+  for (std::string line; std::getline(said, line);)
+    if (line.find(program + " chess program") != std::string::npos) lines += line + "\n";
+  return lines;
 }
 
 TEST(Interface, XboardPlaysAShortMatchAgainstFairymax) {
@@ -139,9 +143,10 @@ TEST(Interface, XboardPlaysAShortMatchAgainstFairymax) {
 
   MatchRun run = PlayMatch(prefix);
   // A death of the opponent says nothing of Morvik: the match is played once more.
-  if (OnlyTheOpponentFailed(run)) {
-    std::printf("note: fairymax failed during the match; it is played again. xboard said:\n%s\n",
-                ReadWhole(run.directory + "/xboard.out").substr(0, 2000).c_str());
+  const std::string opponent_failed = FailureLines(run, "second");
+  if (!opponent_failed.empty() && FailureLines(run, "first").empty()) {
+    std::printf("note: fairymax failed during the match; it is played again. xboard said:\n%s",
+                opponent_failed.substr(0, 2000).c_str());
     std::error_code ignored;
     std::filesystem::remove_all(run.directory, ignored);
     run = PlayMatch(prefix);
