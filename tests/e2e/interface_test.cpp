@@ -31,6 +31,16 @@ using xboard_run::kXboard;
 using xboard_run::ReadWhole;
 
 const char* const kFairymax = "/usr/games/fairymax";
+const char* const kSetarch = "/usr/bin/setarch";
+
+// fairymax 5.0b dies of a segmentation fault in about two starts of five when its address space
+// is laid out at random, and in none of hundreds when it is not: it runs with a fixed layout
+// where setarch can give it one.
+std::string OpponentCommand() {
+  if (Executable(kSetarch) && test_support::RunCommand(std::string(kSetarch) + " -R true >/dev/null 2>&1").Succeeded())
+    return std::string("'") + kSetarch + " -R " + kFairymax + "'";
+  return kFairymax;
+}
 
 struct PgnGame {
   std::string white, black, result, movetext;
@@ -118,7 +128,7 @@ MatchRun PlayMatch(const std::string& prefix) {
   run.directory = mkdtemp(pattern);
   // HOME in the run directory keeps xboard's saved settings out of the user's own.
   run.command = "cd " + run.directory + " && HOME=" + run.directory + " " + prefix + kXboard + " -fcp " + MORVIK_BINARY +
-                " -fd " + run.directory + " -scp " + kFairymax + " -mg 2 -tc 0:30 -sgf " + run.directory +
+                " -fd " + run.directory + " -scp " + OpponentCommand() + " -mg 2 -tc 0:30 -sgf " + run.directory +
                 "/games.pgn -xexit -saveSettingsOnExit false -debug -nameOfDebugFile " + run.directory +
                 "/xboard.debug > " + run.directory + "/xboard.out 2>&1";
   run.outcome = test_support::RunCommand(run.command, kMatchLimit);
