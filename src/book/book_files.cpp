@@ -2,6 +2,7 @@
 
 #include "book/book_format.h"
 #include "notation/emit.h"
+#include "platform/files.h"
 
 FILE* main_book = nullptr;
 FILE* start_book = nullptr;
@@ -16,10 +17,24 @@ FILE* special_start_book = nullptr;
 constexpr uint32_t kOldestMajor = 20, kOldestMinor = 17;
 constexpr int kBookPathRoom = 256;
 
-FILE* OpenInDirectory(const char* book_dir, const char* name, const char* mode) {
+// The book file, when it is a regular file: a FIFO or a device there is refused with a message
+// instead of holding the open (*refused then set, when given).
+FILE* OpenInDirectory(const char* book_dir, const char* name, const char* mode, bool* refused = nullptr) {
+  if (refused) *refused = false;
   char path[kBookPathRoom];
   if (std::snprintf(path, sizeof path, "%s/%s", book_dir, name) >= static_cast<int>(sizeof path)) return nullptr;
-  return std::fopen(path, mode);
+  int not_regular = 0;
+  FILE* book = OpenFileWithoutWaiting(path, mode, &not_regular);
+  if (book && !StreamIsRegularFile(book)) {
+    std::fclose(book);
+    book = nullptr;
+    not_regular = 1;
+  }
+  if (not_regular) {
+    EmitText(MessageGeneral, "unable to open book file [%s/%s]: not a regular file.\n", book_dir, name);
+    if (refused) *refused = true;
+  }
+  return book;
 }
 
 FILE** const kBookHandles[] = {&main_book, &start_book, &default_start_book, &computer_book, &special_start_book};
@@ -60,8 +75,11 @@ const char* MainBookFault(FILE* book) {
 }  // namespace
 
 void OpenBookFiles(const char* book_dir) {
-  main_book = OpenInDirectory(book_dir, "book.bin", "rb+");
-  if (!main_book) {
+  bool refused = false;
+  main_book = OpenInDirectory(book_dir, "book.bin", "rb+", &refused);
+  if (!main_book && refused) {
+    EmitText(MessageGeneral, "book is disabled\n");
+  } else if (!main_book) {
     main_book = OpenInDirectory(book_dir, "book.bin", "rb");
     if (main_book) {
       EmitText(MessageGeneral, "unable to open book file [%s/book.bin] for \"write\".\n", book_dir);
@@ -71,8 +89,8 @@ void OpenBookFiles(const char* book_dir) {
       EmitText(MessageGeneral, "book is disabled\n");
     }
   }
-  start_book = default_start_book = OpenInDirectory(book_dir, "books.bin", "rb");
-  if (!start_book) EmitText(MessageGeneral, "unable to open book file [%s/books.bin].\n", book_dir);
+  start_book = default_start_book = OpenInDirectory(book_dir, "books.bin", "rb", &refused);
+  if (!start_book && !refused) EmitText(MessageGeneral, "unable to open book file [%s/books.bin].\n", book_dir);
   computer_book = OpenInDirectory(book_dir, "bookc.bin", "rb");
   if (computer_book) EmitText(MessageGeneral, "found computer opening book file [%s/bookc.bin].\n", book_dir);
   if (!main_book) return;
@@ -119,7 +137,7 @@ void PutBooksBack(const SetAsideBooks& books) {
 }
 
 int UseSpecialStartBook(const char* path) {
-  FILE* book = std::fopen(path, "rb");
+  FILE* book = OpenFileWithoutWaiting(path, "rb");
   if (!book) return 0;
   ReplaceStartBook(book);
   special_start_book = book;

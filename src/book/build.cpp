@@ -412,7 +412,7 @@ BookBuildOutcome BuildInto(Build& build, FILE* input, FILE* out, SearchBlock* bl
 
 BookBuildResult BuildBook(const BookBuildRequest& request) {
   BookBuildResult result;
-  FILE* input = std::fopen(request.input_name, "r");
+  FILE* input = OpenFileWithoutWaiting(request.input_name, "r");
   if (!input) {
     PrintDirect("file %s does not exist.\n", request.input_name);
     return result;

@@ -15,6 +15,7 @@
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
 #include "notation/pgn_reader.h"
+#include "platform/files.h"
 #include "platform/line_stream.h"
 #include "search/iterate.h"
 #include "search/records.h"
@@ -94,7 +95,7 @@ void ReadGameRecord(SearchBlock* block, const char* file_name, bool append) {
   const bool from_file = file_name != nullptr;
   FILE* source;
   if (from_file) {
-    source = std::fopen(file_name, "rb");
+    source = OpenFileWithoutWaiting(file_name, "rb");
     if (!source) {
       PrintDirect("file %s does not exist.\n", file_name);
       return;
@@ -178,7 +179,7 @@ void WriteGameTags(FILE* stream) {
 void SaveGameRecord(const char* file_name) {
   FILE* stream = stdout;
   if (file_name) {
-    stream = std::fopen(file_name, "w");
+    stream = OpenFileWithoutWaiting(file_name, "w");
     if (!stream) {
       PrintDirect("unable to open %s for write.\n", file_name);
       return;

@@ -7,6 +7,7 @@
 #include "driver/state.h"
 #include "notation/display.h"
 #include "notation/emit.h"
+#include "platform/files.h"
 #include "search/iterate.h"
 #include "search/killers.h"
 #include "search/records.h"
@@ -96,7 +97,7 @@ void SavePosition(SearchBlock* block, const char* argument) {
   const bool to_file = argument && argument[0];
   FILE* stream = stdout;
   if (to_file) {
-    stream = std::fopen(argument, "w");
+    stream = OpenFileWithoutWaiting(argument, "w");
     if (!stream) {
       PrintDirect("unable to open %s for write.\n", argument);
       return;

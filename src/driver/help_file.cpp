@@ -6,6 +6,7 @@
 #include "driver/input.h"
 #include "driver/state.h"
 #include "notation/emit.h"
+#include "platform/files.h"
 #include "search/iterate.h"
 #include "platform/descriptors.h"
 
@@ -24,7 +25,7 @@ bool HelpPages() {
 }  // namespace
 
 void ShowHelp(const char* topic) {
-  FILE* file = std::fopen("morvik.hlp", "rb");
+  FILE* file = OpenFileWithoutWaiting("morvik.hlp", "rb");
   if (!file) {
     PrintDirect("ERROR.  Unable to open \"morvik.hlp\" -- help unavailable\n");
     return;

@@ -10,6 +10,7 @@
 #include "driver/startup.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void ShowLogTail(int count, const char* file_name) {
   }
   FILE* out = stdout;
   if (file_name) {
-    out = std::fopen(file_name, "w");
+    out = OpenFileWithoutWaiting(file_name, "w");
     if (!out) {
       PrintDirect("unable to open %s for write.\n", file_name);
       std::fclose(log);

@@ -234,7 +234,7 @@ SearchBlock* RunStartup(int argument_count, char** arguments) {
 }
 
 void LoadDefaultPersonalityFile(SearchBlock* root) {
-  FILE* personality = std::fopen("morvik.cpf", "r");
+  FILE* personality = OpenFileWithoutWaiting("morvik.cpf", "r");
   if (!personality) return;
   std::fclose(personality);
   EmitText(MessageAlways, "using default personality file \"morvik.cpf\"\n");

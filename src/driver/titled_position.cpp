@@ -7,6 +7,7 @@
 #include "driver/interpreter.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ char load_words[kWordCount][kWordRoom];
 }  // namespace
 
 void LoadTitledPosition(SearchBlock* block, const char* file_name, const char* title) {
-  FILE* file = std::fopen(file_name, "rb");
+  FILE* file = OpenFileWithoutWaiting(file_name, "rb");
   if (!file) {
     PrintDirect("file does not exist.\n");
     return;

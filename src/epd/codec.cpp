@@ -48,7 +48,7 @@ bool ParsePlacement(const char*& c, EPDRecord* record) {
       return false;
     }
   }
-  return rank == 0 && file == kFiles && *c;
+  return rank == 0 && file == kFiles;
 }
 
 bool ParseCastling(const char*& c, EPDRecord* record) {
@@ -64,7 +64,7 @@ bool ParseCastling(const char*& c, EPDRecord* record) {
     }
     if (next == 0) return false;
   }
-  return IsSpace(*c);
+  return !*c || IsSpace(*c);
 }
 
 bool ParseEnPassant(const char*& c, EPDRecord* record) {
@@ -79,9 +79,10 @@ bool ParseEnPassant(const char*& c, EPDRecord* record) {
   return !*c || IsSpace(*c);
 }
 
-// One operation from its opcode to its ';'; appended to the record when whole.
-bool ParseOperation(const char*& c, EPDRecord* record) {
-  if (!IsOpcodeChar(*c)) return false;
+// One operation from its opcode to its ';', appended to the record when whole; null, or what
+// is wrong with it.
+const char* ParseOperation(const char*& c, EPDRecord* record) {
+  if (!IsOpcodeChar(*c)) return "an operation does not begin with an opcode";
   const char* start = c;
   while (IsOpcodeChar(*c)) ++c;
   EPDOperation* operation = EPDNewOperation();
@@ -90,7 +91,7 @@ bool ParseOperation(const char*& c, EPDRecord* record) {
   while (*c != ';') {
     if (!*c) {
       EPDFreeOperation(operation);
-      return false;
+      return "an operation is not ended by ';'";
     }
     const bool quoted = *c == '"';
     if (quoted) ++c;
@@ -102,7 +103,7 @@ bool ParseOperation(const char*& c, EPDRecord* record) {
     }
     if (!*c) {
       EPDFreeOperation(operation);
-      return false;
+      return quoted ? "a string operand is not closed" : "an operation is not ended by ';'";
     }
     EPDOperand* operand = EPDNewOperand();
     operand->kind = quoted ? kStringOperand : kSymbolOperand;
@@ -113,23 +114,28 @@ bool ParseOperation(const char*& c, EPDRecord* record) {
   }
   ++c;  // the ';'
   EPDAttachOperation(record, operation);
-  return true;
+  return nullptr;
 }
 
-bool ParseFields(const char* c, EPDRecord* record) {
+// Null when the text is a whole record, else what is wrong with it.
+const char* ParseFields(const char* c, EPDRecord* record) {
   c = SkipSpace(c);
-  if (!*c || !ParsePlacement(c, record)) return false;
+  if (!*c) return "no record on the line";
+  if (!ParsePlacement(c, record)) return "the piece placement is not valid";
   c = SkipSpace(c);
-  if (!*c || !EPDIsColorLetter(*c)) return false;
+  if (!*c) return "the side to move is missing";
+  if (!EPDIsColorLetter(*c)) return "the side to move is not valid";
   record->colour = static_cast<int16_t>(EPDColorLetterIndex(*c++));
-  if (!IsSpace(*c)) return false;
+  if (*c && !IsSpace(*c)) return "the side to move is not valid";
   c = SkipSpace(c);
-  if (!*c || !ParseCastling(c, record)) return false;
+  if (!*c) return "the castling field is missing";
+  if (!ParseCastling(c, record)) return "the castling field is not valid";
   c = SkipSpace(c);
-  if (!*c || !ParseEnPassant(c, record)) return false;
+  if (!*c) return "the en passant field is missing";
+  if (!ParseEnPassant(c, record)) return "the en passant field is not valid";
   for (c = SkipSpace(c); *c; c = SkipSpace(c))
-    if (!ParseOperation(c, record)) return false;
-  return true;
+    if (const char* fault = ParseOperation(c, record)) return fault;
+  return nullptr;
 }
 
 char PieceLetterOf(int16_t code) {
@@ -189,8 +195,14 @@ bool EPDIsRankLetter(char c) { return EPDRankLetterIndex(c) >= 0; }
 int EPDRankLetterIndex(char c) { return LetterIndex(kit_rank_letters, c); }
 
 EPDRecord* EPDParseText(const char* text) {
+  const char* fault;
+  return EPDParseTextTellingFault(text, &fault);
+}
+
+EPDRecord* EPDParseTextTellingFault(const char* text, const char** fault) {
   EPDRecord* record = EPDNewRecord();
-  if (!ParseFields(text, record)) {
+  *fault = ParseFields(text, record);
+  if (*fault) {
     EPDFreeRecord(record);
     return nullptr;
   }

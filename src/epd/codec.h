@@ -5,6 +5,9 @@
 // A new record in canonical order, or null when the line is not valid EPD. A trailing line
 // end is allowed. Prints nothing.
 EPDRecord* EPDParseText(const char* text);
+// As EPDParseText; for a line that is no record, *fault tells what is wrong with it (a field,
+// an operation, or no record at all), else it is null.
+EPDRecord* EPDParseTextTellingFault(const char* text, const char** fault);
 // Puts the record in canonical order (in place), then returns its line without a line end.
 char* EPDEncode(EPDRecord* record);
 

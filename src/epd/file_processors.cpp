@@ -5,6 +5,7 @@
 
 #include "epd/codec.h"
 #include "epd/file_lines.h"
+#include "epd/file_records.h"
 #include "epd/history.h"
 #include "epd/movegen.h"
 #include "epd/position.h"
@@ -13,28 +14,28 @@
 
 namespace {
 
-// The loop the writing processors share: parse each line, let work change the record (false
-// ends the run), write it in canonical form.
+constexpr const char* kIllegalPosition = "the position is not legal";
+
+// The loop the writing processors share: each record of the input, worked on (a fault text
+// makes it a bad record, left out), written in canonical form; bad records are noted and
+// passed over.
 template <typename Work>
-int ProcessRecordFile(const char* input_name, const char* output_name, Work work) {
+int ProcessRecordFile(const char* input_name, const char* output_name, EPDBadRecords* bad, Work work) {
   FILE* input;
   FILE* output;
   if (!EPDOpenFilePair(input_name, output_name, &input, &output)) return 0;
   EPDLineReader reader = EPDStartLineReader(input);
-  bool ok = true;
-  while (const char* line = EPDReadLine(&reader)) {
-    EPDRecord* record = EPDParseText(line);
-    if (!record || !work(record)) {
-      EPDFreeRecord(record);
-      ok = false;
-      break;
+  while (EPDRecord* record = EPDReadNextRecord(&reader, bad)) {
+    if (const char* fault = work(record)) {
+      EPDNoteBadRecord(bad, reader.number, fault);
+    } else {
+      char* text = EPDEncode(record);
+      std::fprintf(output, "%s\n", text);
+      EPDFreeIfSet(text);
     }
-    char* text = EPDEncode(record);
-    std::fprintf(output, "%s\n", text);
-    EPDFreeIfSet(text);
     EPDFreeRecord(record);
   }
-  if (ok && std::ferror(input)) ok = false;
+  bool ok = !std::ferror(input);
   EPDStopLineReader(&reader);
   if (!EPDCloseFilePair(input, output)) ok = false;
   return ok ? 1 : 0;
@@ -72,11 +73,12 @@ void RepairVariationOf(EPDRecord* record, int opcode) {
 
 }  // namespace
 
-int EPDCountPathsInFile(int depth, const char* input_name, const char* output_name, int64_t* total) {
+int EPDCountPathsInFile(int depth, const char* input_name, const char* output_name, int64_t* total,
+                        EPDBadRecords* bad) {
   *total = 0;
   if (depth < 0 || depth > kMaxPathCountDepth) return 0;
-  return ProcessRecordFile(input_name, output_name, [&](EPDRecord* record) {
-    if (!LoadLegalPosition(record)) return false;
+  return ProcessRecordFile(input_name, output_name, bad, [&](EPDRecord* record) -> const char* {
+    if (!LoadLegalPosition(record)) return kIllegalPosition;
     const time_t start = std::time(nullptr);
     const int64_t paths = EPDCountPaths(depth);
     const time_t end = std::time(nullptr);
@@ -85,25 +87,28 @@ int EPDCountPathsInFile(int depth, const char* input_name, const char* output_na
     EPDPutNumberOperation(record, kOpAcn, paths);
     EPDPutNumberOperation(record, kOpAcs, static_cast<int64_t>(std::difftime(end, start)));
     EPDPutInCanonicalOrder(record);
-    return true;
+    return nullptr;
   });
 }
 
-int EPDCanonicalizeFile(const char* input_name, const char* output_name) {
-  return ProcessRecordFile(input_name, output_name, [](EPDRecord*) { return true; });
+int EPDCanonicalizeFile(const char* input_name, const char* output_name, EPDBadRecords* bad) {
+  return ProcessRecordFile(input_name, output_name, bad, [](EPDRecord*) -> const char* { return nullptr; });
 }
 
-int EPDRepairRecordFile(const char* input_name, const char* output_name) {
-  return ProcessRecordFile(input_name, output_name, [](EPDRecord* record) { return EPDRepairRecord(record) == 1; });
+int EPDRepairRecordFile(const char* input_name, const char* output_name, EPDBadRecords* bad) {
+  return ProcessRecordFile(input_name, output_name, bad, [](EPDRecord* record) -> const char* {
+    return EPDRepairRecord(record) == 1 ? nullptr : kIllegalPosition;
+  });
 }
 
-int EPDStripOperationFromFile(const char* opcode, const char* input_name, const char* output_name) {
-  return ProcessRecordFile(input_name, output_name, [opcode](EPDRecord* record) {
+int EPDStripOperationFromFile(const char* opcode, const char* input_name, const char* output_name,
+                              EPDBadRecords* bad) {
+  return ProcessRecordFile(input_name, output_name, bad, [opcode](EPDRecord* record) -> const char* {
     if (EPDOperation* operation = EPDFindOperationByName(record, opcode)) {
       EPDUnlinkOperation(record, operation);
       EPDFreeOperation(operation);
     }
-    return true;
+    return nullptr;
   });
 }
 

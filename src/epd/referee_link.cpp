@@ -1,9 +1,8 @@
 #include "epd/referee_link.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "epd/codec.h"
 #include "epd/file_lines.h"
@@ -33,14 +32,19 @@ bool SignOn(FILE* output) {
   return sent;
 }
 
+// The record of a line from the referee, or null for one that holds none (a NUL byte ends no
+// record on the link).
+EPDRecord* ParseLinkLine(const std::string& line) {
+  if (line.find('\0') != std::string::npos) return nullptr;
+  return EPDParseText(line.c_str());
+}
+
 // Reads and handles lines until the link ends; the flag.
-int16_t ServeReferee(EPDRefereeHandler handler, FILE* input, FILE* output, LinkPipeEnds* ends) {
+int16_t ServeReferee(EPDRefereeHandler handler, LinkPipeEnds* ends, FILE* output) {
   int16_t flag = 1;
-  EPDLineReader reader = EPDStartLineReader(input);
+  std::string line;
   for (;;) {
-    const char* line = EPDReadLine(&reader);
-    ReleaseOwnWriter(ends);  // the referee's end is open now: its close must read as the end
-    EPDRecord* record = line ? EPDParseText(line) : nullptr;
+    EPDRecord* record = ReadLinkLine(ends, &line, kEPDLongestLine) ? ParseLinkLine(line) : nullptr;
     const int command = EPDRefcomIndex(record);
     if (command < 0) {
       EPDFreeRecord(record);
@@ -53,7 +57,6 @@ int16_t ServeReferee(EPDRefereeHandler handler, FILE* input, FILE* output, LinkP
     EPDFreeRecord(reply);
     if (!flag || command == kRefcomDisconnect) break;
   }
-  EPDStopLineReader(&reader);
   return flag;
 }
 
@@ -71,15 +74,14 @@ int EPDRunRefereeLink(EPDRefereeHandler handler, const char* base_name) {
 
   BrokenPipeSetting kept_signal;
   IgnoreBrokenPipes(&kept_signal);
-  FILE* input = fdopen(ends.input, "r");
-  FILE* output = input ? fdopen(ends.output, "w") : nullptr;
+  FILE* output = fdopen(ends.output, "w");
   int16_t flag = 0;
-  if (input && output && SignOn(output)) flag = ServeReferee(handler, input, output, &ends);
-  ReleaseOwnWriter(&ends);
-  if (input) std::fclose(input);
-  else close(ends.input);
-  if (output) std::fclose(output);
-  else close(ends.output);
+  if (output) {
+    ends.output = -1;  // the stream owns it now
+    if (SignOn(output)) flag = ServeReferee(handler, &ends, output);
+    std::fclose(output);
+  }
+  CloseLinkPipes(&ends);
   RestoreBrokenPipes(&kept_signal);
   return flag;
 }

@@ -18,8 +18,9 @@ enum RefereeRequest : int { kRefreqFault, kRefreqReply, kRefreqSignOn, kRefreqSi
 using EPDRefereeHandler = EPDRecord* (*)(const EPDRecord* received, int16_t* flag);
 
 // Runs the link over "<base>.pc0" (written) and "<base>.pc1" (read) until the referee
-// disconnects (1) or the link fails (0): a pipe that does not open, the end of the input, a
-// line that is no EPD or names no known refcom, a reply that cannot be written, a handler fault.
+// disconnects (1) or the link fails (0): a pipe that does not open, a referee that has not
+// opened its ends within a few seconds or closes its writer (also within a line), a line that
+// is no EPD or names no known refcom, a reply that cannot be written, a handler fault.
 int EPDRunRefereeLink(EPDRefereeHandler handler, const char* base_name);
 
 // The RefereeCommand of the record's first refcom operand; -1 when there is none.

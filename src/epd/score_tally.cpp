@@ -5,7 +5,9 @@
 
 #include "epd/codec.h"
 #include "epd/file_lines.h"
+#include "epd/file_records.h"
 #include "epd/tables.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -50,23 +52,17 @@ void CountRecord(const EPDRecord* record, ScoreTally* t) {
 
 }  // namespace
 
-int EPDTallyResults(const char* input_name, ScoreTally* tally) {
+int EPDTallyResults(const char* input_name, ScoreTally* tally, EPDBadRecords* bad) {
   *tally = ScoreTally{};
   tally->has_acd = tally->has_acn = tally->has_acs = 1;
-  FILE* input = std::fopen(input_name, "r");
+  FILE* input = OpenFileWithoutWaiting(input_name, "r");
   if (!input) return 0;
   EPDLineReader reader = EPDStartLineReader(input);
-  bool ok = true;
-  while (const char* line = EPDReadLine(&reader)) {
-    EPDRecord* record = EPDParseText(line);
-    if (!record) {
-      ok = false;
-      break;
-    }
+  while (EPDRecord* record = EPDReadNextRecord(&reader, bad)) {
     CountRecord(record, tally);
     EPDFreeRecord(record);
   }
-  if (ok && std::ferror(input)) ok = false;
+  const bool ok = !std::ferror(input);
   EPDStopLineReader(&reader);
   std::fclose(input);
   return ok ? 1 : 0;

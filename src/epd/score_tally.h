@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "epd/file_records.h"
+
 struct ScoreTally {
   int16_t has_acd, has_acn, has_acs;  // 1 while every counted record had the operation
   int64_t total, solved, unsolved;
@@ -10,7 +12,7 @@ struct ScoreTally {
   int64_t acs_total, acs_solved, acs_unsolved;
 };
 
-// Resets the tally and counts the file's records that have am or bm and a result move;
-// 1 on success, 0 when the file does not open or a line does not parse (the tally then holds
-// the records before it).
-int EPDTallyResults(const char* input_name, ScoreTally* tally);
+// Resets the tally and counts the file's records that have am or bm and a result move; a
+// line that holds no record is noted in bad (when given) and passed over. 1 on success, 0
+// when the file does not open or cannot be read (the tally then holds the records before).
+int EPDTallyResults(const char* input_name, ScoreTally* tally, EPDBadRecords* bad = nullptr);

@@ -9,6 +9,7 @@
 #include "board/search_block.h"
 #include "eval/evaluate.h"
 #include "notation/emit.h"
+#include "platform/files.h"
 
 int32_t check_extension_plies, null_move_plies, razor_margin, frontier_margin, pre_frontier_margin,
     lmr_min_remaining, lmr_plies;
@@ -436,7 +437,7 @@ void ListPersonalityTerms() {
 
 int SavePersonalityFile(const char* name) {
   char full[kPersonalityFileNameRoom];
-  FILE* file = PersonalityFileName(name, full, sizeof(full)) ? std::fopen(full, "wb") : nullptr;
+  FILE* file = PersonalityFileName(name, full, sizeof(full)) ? OpenFileWithoutWaiting(full, "wb") : nullptr;
   if (!file) {
     PrintDirect("ERROR.  Unable to open %s for writing\n", name);
     return 0;

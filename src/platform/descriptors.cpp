@@ -30,9 +30,17 @@ int DescriptorIsTerminal(int descriptor) { return isatty(descriptor) ? 1 : 0; }
 
 int OpenReadDescriptor(const char* path) {
   int descriptor;
+  // Not blocking in the open, so that a FIFO without a writer cannot hold it: its reads then
+  // find the end at once.
   do {
-    descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return -1;
+  const int status = fcntl(descriptor, F_GETFL);
+  if (status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    close(descriptor);
+    return -1;
+  }
   return descriptor;
 }
 

@@ -11,7 +11,7 @@ int ReadDescriptor(int descriptor, char* buffer, int room);
 // 1 when a read would not block (bytes waiting, end of input or a failed poll), else 0.
 int DescriptorHasInput(int descriptor);
 int DescriptorIsTerminal(int descriptor);
-// Opens a file for reading; -1 when it cannot be opened.
+// Opens a file for reading without waiting for a FIFO's writer; -1 when it cannot be opened.
 int OpenReadDescriptor(const char* path);
 // The size of the plain file open on descriptor; -1 for anything else (a pipe, a terminal).
 int64_t PlainFileSize(int descriptor);

@@ -26,18 +26,79 @@ int FileExists(const char* name) {
   return stat(name, &info) == 0;
 }
 
-int OpenFileForReading(const char* name) {
+namespace {
+
+// open() that never waits for the other end of a FIFO (nor for a device); the descriptor
+// blocks again once it is open.
+int OpenWithoutWaiting(const char* name, int flags, mode_t permissions) {
   int descriptor;
   do {
-    descriptor = open(name, O_RDONLY | O_CLOEXEC);
+    descriptor = open(name, flags | O_NONBLOCK | O_CLOEXEC, permissions);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) return -1;
-  struct stat info;
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const int status = fcntl(descriptor, F_GETFL);
+  if (status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) < 0) {
     close(descriptor);
     return -1;
   }
   return descriptor;
+}
+
+bool IsRegularFile(int descriptor) {
+  struct stat info;
+  return fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A FIFO, a socket or a device: what may wait for a partner in its open or its reads.
+bool IsSpecialFile(const struct stat& info) { return !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode); }
+
+// The open() flags of a std::fopen mode; -1 for a text that is no mode.
+int FlagsOfMode(const char* mode) {
+  const bool update = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'r': return update ? O_RDWR : O_RDONLY;
+    case 'w': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a': return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default: return -1;
+  }
+}
+
+constexpr mode_t kNewFilePermissions = 0666;  // less the umask, as std::fopen makes them
+
+}  // namespace
+
+FILE* OpenFileWithoutWaiting(const char* name, const char* mode, int* refused) {
+  if (refused) *refused = 0;
+  const int flags = FlagsOfMode(mode);
+  if (flags < 0) return nullptr;
+  const int descriptor = OpenWithoutWaiting(name, flags, kNewFilePermissions);
+  struct stat info;
+  if (descriptor < 0) {
+    // A FIFO without a reader refuses a write open at once.
+    if (refused && stat(name, &info) == 0 && IsSpecialFile(info)) *refused = 1;
+    return nullptr;
+  }
+  if (fstat(descriptor, &info) != 0 || IsSpecialFile(info)) {
+    close(descriptor);
+    if (refused) *refused = 1;
+    return nullptr;
+  }
+  FILE* stream = fdopen(descriptor, mode);
+  if (!stream) close(descriptor);
+  return stream;
+}
+
+int StreamIsRegularFile(FILE* stream) { return stream && IsRegularFile(fileno(stream)) ? 1 : 0; }
+
+int OpenFileForReading(const char* name, int* not_regular) {
+  if (not_regular) *not_regular = 0;
+  const int descriptor = OpenWithoutWaiting(name, O_RDONLY, 0);
+  if (descriptor >= 0 && IsRegularFile(descriptor)) return descriptor;
+  if (descriptor >= 0) {
+    close(descriptor);
+    if (not_regular) *not_regular = 1;
+  }
+  return -1;
 }
 
 int64_t FileLengthOf(int descriptor) {

@@ -10,9 +10,17 @@ FILE* CreateFileExclusively(const char* name, const char* mode, int* existed);
 // 1 when a file of that name exists.
 int FileExists(const char* name);
 
-// Opens a regular file for reading bytes; -1 when it cannot be opened or is no regular file.
-// Close it with CloseDescriptor (platform/input.h).
-int OpenFileForReading(const char* name);
+// Opens name as std::fopen does with mode ("r", "rb", "r+", "w", "wb+", "a", ...), but never
+// waits in the open: a FIFO, a socket or a device, whose open may wait for a partner for
+// ever, is refused (*refused, when given, is then 1). A directory opens for reading as with
+// std::fopen (its reads fail), so that callers tell it apart as before.
+FILE* OpenFileWithoutWaiting(const char* name, const char* mode, int* refused = nullptr);
+// 1 when the open stream is a regular file.
+int StreamIsRegularFile(FILE* stream);
+// Opens a regular file for reading bytes, without waiting in the open; -1 when it cannot be
+// opened or is no regular file (*not_regular, when given, tells which). Close it with
+// CloseDescriptor (platform/descriptors.h).
+int OpenFileForReading(const char* name, int* not_regular = nullptr);
 // Length in bytes of an open file, or -1.
 int64_t FileLengthOf(int descriptor);
 // Reads up to size bytes from the 64-bit offset without moving the file position: the bytes

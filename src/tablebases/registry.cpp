@@ -108,26 +108,35 @@ uint64_t PackedSizeInPositions(const PackedFileDecoder* decoder, bool wide) {
   return wide ? full * (kBlockBytes / 2) + decoder->last_block_size / 2 : full * kBlockBytes + decoder->last_block_size;
 }
 
+// The table file of that name; one that is there but no regular file (a FIFO, say) is
+// refused with a message instead of holding the open.
+int OpenTableName(const char* name) {
+  int not_regular = 0;
+  const int descriptor = OpenFileForReading(name, &not_regular);
+  if (not_regular) PrintDirect("*** Unable to read %s - not a regular file\n", name);
+  return descriptor;
+}
+
 // The first of the name forms that opens, with its kind; -1 when none does.
 int OpenTableFile(char* name, const TablebaseDescriptor& table, bool* packed) {
   const bool chunked = table.table_flags & ChunkedFiles;
   *packed = false;
-  int descriptor = OpenFileForReading(name);
+  int descriptor = OpenTableName(name);
   if (descriptor >= 0) return descriptor;
   *packed = true;
   std::strcat(name, kPackedSuffix);
-  descriptor = OpenFileForReading(name);
+  descriptor = OpenTableName(name);
   if (descriptor >= 0 || chunked) return descriptor;
   const size_t length = std::strlen(name);
   name[length - 8] = '_';
-  descriptor = OpenFileForReading(name);
+  descriptor = OpenTableName(name);
   if (descriptor >= 0) return descriptor;
   name[length - 4] = '_';
-  descriptor = OpenFileForReading(name);
+  descriptor = OpenTableName(name);
   if (descriptor >= 0 || table.table_index > kLastFiveManTable) return descriptor;
   name[length - 4] = '.';
   std::memmove(name + length - 8, name + length - 7, 8);
-  return OpenFileForReading(name);
+  return OpenTableName(name);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "notation/game_tags.h"
 #include "notation/movetext.h"
 #include "notation/pgn_reader.h"
+#include "platform/files.h"
 #include "search/report.h"
 #include "search/hash.h"
 #include "search/records.h"
@@ -547,12 +548,12 @@ void RunAnnotation(SearchBlock* block, AnnotationFormat format, int word_count, 
   run.root = block;
   if (!ReadSettings(format, word_count, words, run.settings)) return;
   const Settings& settings = run.settings;
-  run.input = std::fopen(settings.input_name, "r");
+  run.input = OpenFileWithoutWaiting(settings.input_name, "r");
   if (!run.input) {
     EmitText(MessageAlways, "unable to open %s for input\n", settings.input_name);
     return;
   }
-  run.output = std::fopen(settings.output_name, "w");
+  run.output = OpenFileWithoutWaiting(settings.output_name, "w");
   if (!run.output) {
     EmitText(MessageAlways, "unable to open %s for output\n", settings.output_name);
     std::fclose(run.input);

@@ -12,6 +12,7 @@
 #include "notation/display.h"
 #include "notation/emit.h"
 #include "notation/logfiles.h"
+#include "platform/files.h"
 #include "search/iterate.h"
 #include "search/search.h"
 
@@ -83,7 +84,7 @@ char test_words[kWordCount][kWordRoom];
 }  // namespace
 
 void RunEvalSymmetryTest(SearchBlock* block, const char* file_name) {
-  FILE* file = std::fopen(file_name, "rb");
+  FILE* file = OpenFileWithoutWaiting(file_name, "rb");
   if (!file) {
     PrintDirect("file %s does not exist.\n", file_name);
     return;

@@ -16,6 +16,7 @@
 #include "notation/format.h"
 #include "notation/logfiles.h"
 #include "notation/movetext.h"
+#include "platform/files.h"
 #include "search/iterate.h"
 #include "search/time.h"
 #include "tools/tool_search.h"
@@ -248,7 +249,7 @@ void SplitOperations(const char* rest, EpdOperations& ops) {
 
 // The suite file, or nullptr after the message.
 FILE* OpenSuiteFile(const char* file_name) {
-  FILE* file = std::fopen(file_name, "rb");
+  FILE* file = OpenFileWithoutWaiting(file_name, "rb");
   if (!file) {
     PrintDirect("file %s does not exist.\n", file_name);
     return nullptr;

@@ -132,6 +132,21 @@ TEST(GluePgn, ASetUpStartGivesFenTagsAndAppendedGamesFollowEachOther) {
   EXPECT_EQ(game.engine().Finish(), 0);
 }
 
+// The case that was found: castling "qkQK" in one record ended the whole file; now it is told
+// and the records after it are written, with the count after them.
+TEST(GlueFiles, ABadRecordIsToldAndTheRestOfTheFileIsWritten) {
+  const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w";
+  ForcedGame game;
+  game.engine().WriteFile("in.epd", start + " KQkq - id \"a\";\n" + start + " qkQK - id \"b\";\r\n" + start +
+                                        " KQkq - id \"c\";\r\n" + start + " KQkq - id \"d\";");
+  const std::string out = game.Handle({"epdpfdn in.epd out.epd"});
+  EXPECT_NE(out.find("Bad record at line 2: the castling field is not valid\nBad records: 1\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("EG fault"), std::string::npos) << out;
+  EXPECT_EQ(game.engine().ReadFile("out.epd"),
+            start + " KQkq - id \"a\";\n" + start + " KQkq - id \"c\";\n" + start + " KQkq - id \"d\";\n");
+  EXPECT_EQ(game.engine().Finish(), 0);
+}
+
 TEST(GlueHelp, LinesThatArriveWithEpdhelpAreNotSwallowed) {
   EngineProcess engine(EngineWith());
   engine.Send("epdhelp\nepdshow\nquit");

@@ -1,6 +1,8 @@
 // The tablebases through the real binary: the tablebase line, a game of best table moves,
 // and the end of the program at a damaged table file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -88,6 +90,35 @@ TEST(TablebaseGame, DamagedTableFileEndsTheProgram) {
     EXPECT_NE(output.find(c.message, fault), std::string::npos) << output;
     EXPECT_NE(output.find(dir / c.file, fault), std::string::npos) << output;
   }
+}
+
+// A table file that is a FIFO nobody writes to is refused with a message, and the tables
+// beside it are found all the same; its open would otherwise hold the scan for ever.
+TEST(TablebaseGame, ATableFileThatIsNoRegularFileIsRefused) {
+  const std::string plain = test_support::FixtureTables("plain");
+  MORVIK_NEED_FIXTURES(plain);
+  TempDirectory dir;
+  for (const char* side : {"kqk.nbw", "kqk.nbb"})
+    ASSERT_EQ(symlink((plain + "/" + side).c_str(), (dir / side).c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "krk.nbw").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "kpk.nbw.emd").c_str(), 0600), 0);
+  EngineProcess engine(EngineWith());
+  engine.ReadThrough("White(1): ");
+  engine.Send("tbpath " + dir.Path());
+  engine.ReadThrough("White(1): ");
+  engine.Send("egtb");
+  const std::string output = engine.ReadThrough("White(1): ");
+  EXPECT_NE(output.find("*** Unable to read " + (dir / "krk.nbw") + " - not a regular file\n"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("*** Unable to read " + (dir / "kpk.nbw.emd") + " - not a regular file\n"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("3 piece tablebase files found"), std::string::npos) << output;
+  // The queen's table is there: its mate line is shown.
+  engine.Send("setboard 8/8/8/5k2/8/8/1Q6/K7 w - -");
+  engine.ReadThrough("White(1): ");
+  engine.Send("egtb");
+  EXPECT_NE(engine.ReadThrough("White(1): ").find("#"), std::string::npos);
+  EXPECT_EQ(engine.Finish(), 0);
 }
 
 }  // namespace

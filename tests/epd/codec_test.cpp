@@ -62,6 +62,40 @@ TEST(EPDTextCodec, ReadsAndWritesCanonicalLines) {
   for (const Case& c : cases) EXPECT_EQ(Normalised(c.text), c.expected) << c.text;
 }
 
+TEST(EPDTextCodec, ALineThatIsNoRecordSaysWhatIsWrong) {
+  const std::string p = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+  const struct {
+    std::string text;
+    const char* fault;
+  } cases[] = {
+      {"", "no record on the line"},
+      {" \t\r\n", "no record on the line"},
+      {"rnbqkbnr/pppppppp/8/8 w KQkq -", "the piece placement is not valid"},
+      {p + "\n", "the side to move is missing"},
+      {p, "the side to move is missing"},
+      {p + " x KQkq -", "the side to move is not valid"},
+      {p + " wb KQkq -", "the side to move is not valid"},
+      {p + " w", "the castling field is missing"},
+      {p + " w qkQK -", "the castling field is not valid"},
+      {p + " w KQkq", "the en passant field is missing"},
+      {p + " w KQkq e9", "the en passant field is not valid"},
+      {p + " w KQkq - 0 1", "an operation is not ended by ';'"},
+      {p + " w KQkq - ;", "an operation does not begin with an opcode"},
+      {p + " w KQkq - c0 \"open;", "a string operand is not closed"},
+      {p + " w KQkq - id x; bm e4", "an operation is not ended by ';'"},
+  };
+  for (const auto& c : cases) {
+    const char* fault = nullptr;
+    EXPECT_EQ(EPDParseTextTellingFault(c.text.c_str(), &fault), nullptr) << c.text;
+    EXPECT_STREQ(fault, c.fault) << c.text;
+  }
+  const char* fault = "unset";
+  EPDRecord* record = EPDParseTextTellingFault((p + " w KQkq - id x;\r\n").c_str(), &fault);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(fault, nullptr);
+  EPDFreeRecord(record);
+}
+
 TEST(EPDTextCodec, EncodingPutsTheGivenRecordInOrder) {
   EPDRecord* record = EPDParseText(kStart);
   ASSERT_NE(record, nullptr);

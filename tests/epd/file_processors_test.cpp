@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "epd/file_processors.h"
 #include "support/epd_kit.h"
@@ -47,17 +49,67 @@ TEST(EPDFileProcessors, EmptyInputGivesEmptyOutput) {
   EXPECT_EQ(Repaired(""), "");
 }
 
-TEST(EPDFileProcessors, ABadLineEndsTheRunAfterTheRecordsBeforeIt) {
+// The bad records a run reported, as "line: fault".
+std::vector<std::string> reported;
+void Remember(int64_t line, const char* fault) { reported.push_back(std::to_string(line) + ": " + fault); }
+
+// A file of good records between every kind of bad line: each processor writes the good ones,
+// in order, and tells each bad one with its line; the run succeeds.
+TEST(EPDFileProcessors, BadRecordsAreToldCountedAndPassedOver) {
   PrepareKit();
   const std::string s = kStart;
-  EXPECT_EQ(Processed(s + " id a;\n\n" + s + " id b;\n",
-                      [](const char* in, const char* out) { return EPDCanonicalizeFile(in, out); }),
-            "failed " + s + " id a;\n");
-  // An illegal position stops path counting and repair.
+  // With its newline, the one line as long as a line may be, and one a byte longer.
+  const std::string fits(kEPDLongestLine - s.size() - 8, 'x'), too_long = fits + "x";
+  const std::string input = s + " id a;\n" +                                        // 1
+                            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w qkQK - id q;\n" +  // 2
+                            "\n" +                                                  // 3
+                            s + " id b;\r\n" +                                      // 4
+                            s + " id \"x" + std::string(1, '\0') + "y\";\n" +       // 5
+                            s + " c0 \"" + too_long + "\";\n" +                      // 6
+                            "8/8/8/8/8/8/8/8 w - - id e;\n" +                        // 7
+                            s + " c0 \"" + fits + "\";\n" +                          // 8
+                            s + " id c;";                                            // 9, no newline
+  ASSERT_EQ(s.size() + 8 + fits.size(), kEPDLongestLine);
+  const std::vector<std::string> unreadable = {
+      "2: the castling field is not valid", "3: no record on the line", "5: the line holds a NUL byte",
+      "6: the line is longer than " + std::to_string(kEPDLongestLine) + " bytes"};
+  std::vector<std::string> illegal = unreadable;
+  illegal.push_back("7: the position is not legal");
+  const std::string fitting = s + " c0 \"" + fits + "\";\n";
+  const std::string good = s + " id a;\n" + s + " id b;\n";
   int64_t total = 0;
-  EXPECT_EQ(Counted(s + "\n8/8/8/8/8/8/8/8 w - -\n" + s + "\n", 1, &total), "failed " + s + " acd 1; acn 20; acs 0;\n");
-  EXPECT_EQ(total, 20);
-  EXPECT_EQ(Repaired("8/8/8/8/8/8/8/8 w - - bm e4;\n"), "failed ");
+  const struct {
+    const char* what;
+    std::function<int(const char*, const char*, EPDBadRecords*)> run;
+    std::string output;
+    std::vector<std::string> bad;
+  } cases[] = {
+      {"epdpfdn", [](const char* in, const char* out, EPDBadRecords* bad) { return EPDCanonicalizeFile(in, out, bad); },
+       good + "8/8/8/8/8/8/8/8 w - - id e;\n" + fitting + s + " id c;\n", unreadable},
+      {"epdpfop",
+       [](const char* in, const char* out, EPDBadRecords* bad) { return EPDStripOperationFromFile("id", in, out, bad); },
+       s + "\n" + s + "\n8/8/8/8/8/8/8/8 w - -\n" + fitting + s + "\n", unreadable},
+      {"epdpfdr", [](const char* in, const char* out, EPDBadRecords* bad) { return EPDRepairRecordFile(in, out, bad); },
+       good + fitting + s + " id c;\n", illegal},
+      {"epdenum",
+       [&](const char* in, const char* out, EPDBadRecords* bad) { return EPDCountPathsInFile(1, in, out, &total, bad); },
+       s + " acd 1; acn 20; acs 0; id a;\n" + s + " acd 1; acn 20; acs 0; id b;\n" + s + " acd 1; acn 20; acs 0; c0 \"" +
+           fits + "\";\n" + s + " acd 1; acn 20; acs 0; id c;\n",
+       illegal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reported.clear();
+    EPDBadRecords bad{Remember, 0};
+    EXPECT_EQ(Processed(input, [&](const char* in, const char* out) { return c.run(in, out, &bad); }), c.output);
+    EXPECT_EQ(reported, c.bad);
+    EXPECT_EQ(bad.count, static_cast<int64_t>(c.bad.size()));
+  }
+  EXPECT_EQ(total, 80);
+  // Without a report the bad records are passed over all the same.
+  EXPECT_EQ(Processed(input, [](const char* in, const char* out) { return EPDCanonicalizeFile(in, out); }),
+            good + "8/8/8/8/8/8/8/8 w - - id e;\n" + fitting + s + " id c;\n");
+  EXPECT_EQ(Repaired("8/8/8/8/8/8/8/8 w - - bm e4;\n"), "");
 }
 
 TEST(EPDFileProcessors, PathCountsReplaceTheAnalysisOperations) {

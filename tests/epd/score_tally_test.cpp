@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "epd/score_tally.h"
 #include "support/text_files.h"
@@ -71,15 +72,27 @@ TEST(EPDScoreTally, SumsDoNotOverflowThirtyTwoBits) {
   EXPECT_EQ(held.acs_total, 15);
 }
 
-TEST(EPDScoreTally, FailuresKeepTheCountsSoFar) {
-  int ok = 1;
+std::vector<std::string> reported;
+void Remember(int64_t line, const char* fault) { reported.push_back(std::to_string(line) + ": " + fault); }
+
+TEST(EPDScoreTally, BadLinesAreToldAndPassedOverAndAMissingFileFails) {
+  int ok = 0;
   ScoreTally t = Tally("", &ok);
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(t.total, 0);
   EXPECT_EQ(t.has_acd, 1);
-  t = Tally(Record("bm Ke2; pv Ke2;") + "not epd\n" + Record("bm Ke2; pv Ke2;"), &ok);
-  EXPECT_EQ(ok, 0);
-  EXPECT_EQ(t.total, 1);
+  const std::string path = test_support::TempPath("results.epd");
+  test_support::WriteText(path, Record("bm Ke2; pv Ke2;") + "not epd\n" + Record("bm Ke2; pv Kd2;") + "\n" +
+                                    std::string(kFields) + " bm Ke2; pv Ke2");
+  reported.clear();
+  EPDBadRecords bad{Remember, 0};
+  EXPECT_EQ(EPDTallyResults(path.c_str(), &t, &bad), 1);
+  EXPECT_EQ(t.total, 2);
+  EXPECT_EQ(t.solved, 1);
+  EXPECT_EQ(bad.count, 3);
+  EXPECT_EQ(reported, (std::vector<std::string>{"2: the piece placement is not valid", "4: no record on the line",
+                                                "5: an operation is not ended by ';'"}));
+  std::remove(path.c_str());
   ScoreTally absent;
   EXPECT_EQ(EPDTallyResults(test_support::TempPath("absent.epd").c_str(), &absent), 0);
   EXPECT_EQ(absent.total, 0);

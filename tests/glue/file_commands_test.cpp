@@ -2,6 +2,9 @@
 // cooks, the Bookup cut-down, and the files they refuse.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "epd/codec.h"
 #include "epd/record.h"
+#include "support/deadline.h"
 #include "support/epd_kit.h"
 #include "support/epd_oracles.h"
 #include "support/glue_session.h"
@@ -81,8 +85,8 @@ TEST_F(FileCommands, EpdbfixKeepsTheFourFieldsCeAndPv) {
   EXPECT_EQ(Run("epdbfix " + in + " " + out), "");
   EXPECT_EQ(ReadText(out), "4k3/8/8/8/8/8/8/4K3 w - - ce 12; pv Kd2 Kd7;\n8/8/8/8/8/8/8/8 w - -\n");
   WriteText(in, "4k3/8/8/8/8/8/8/4K3 w - - ce 1;\nbroken\n8/8/8/8/8/8/8/8 w - -\n");
-  EXPECT_EQ(Run("epdbfix " + in + " " + out), FaultLine("epdbfix"));
-  EXPECT_EQ(ReadText(out), "4k3/8/8/8/8/8/8/4K3 w - - ce 1;\n");
+  EXPECT_EQ(Run("epdbfix " + in + " " + out), "Bad record at line 2: the piece placement is not valid\nBad records: 1\n");
+  EXPECT_EQ(ReadText(out), "4k3/8/8/8/8/8/8/4K3 w - - ce 1;\n8/8/8/8/8/8/8/8 w - -\n");
   std::remove(in.c_str());
   std::remove(out.c_str());
 }
@@ -93,15 +97,18 @@ TEST_F(FileCommands, EpdpfgaOfAnEmptyFileAndOfAnIllegalRecord) {
   EXPECT_EQ(Run("epdpfga " + in + " " + out), "");
   EXPECT_TRUE(Exists(out));
   EXPECT_EQ(ReadText(out), "");
-  // Mated and stalemated sides are searched too; a position without a black king stops the run.
+  // Mated and stalemated sides are searched too; a position without a black king is told and
+  // passed over.
   WriteText(in, "7k/6Q1/6K1/8/8/8/8/8 b - - id \"mated\"; pv Kh7;\n"
                 "7k/8/6Q1/8/8/8/8/K7 b - - hmvc 40;\n"
                 "8/8/8/8/8/8/8/4K3 w - -\n"
-                "4k3/8/8/8/8/8/8/4K3 w - -\n");
+                "7k/8/6Q1/8/8/8/8/K7 b - - id \"again\";\n");
   EXPECT_EQ(Run("epdpfga " + in + " " + out),
-            "PFGA: EPD record: 1   ID: mated\nPFGA: EPD record: 2\n" + FaultLine("epdpfga"));
+            "PFGA: EPD record: 1   ID: mated\nPFGA: EPD record: 2\n"
+            "Bad record at line 3: the position is not legal\nPFGA: EPD record: 4   ID: again\nBad records: 1\n");
   const std::vector<EPDRecord*> records = ParsedRecords(out);
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(OperandTexts(records[2], kOpId), std::vector<std::string>{"again"});
   EXPECT_EQ(OperandTexts(records[0], kOpCe), std::vector<std::string>{"-32767"});
   EXPECT_EQ(OperandTexts(records[0], kOpAcd), std::vector<std::string>{"1"});
   EXPECT_EQ(OperandTexts(records[0], kOpAcn), std::vector<std::string>{"1"});
@@ -156,7 +163,14 @@ TEST_F(FileCommands, EpdscorReportsOnlyTheLinesItsRecordsCarry) {
        "unsol: 0   unsol percent: 0.00\n"},
       {"no best or avoided move", k + "acd 3; acn 900; acs 3; pv Kd2;\n", "total: 0\n"},
       {"empty file", "", "total: 0\n"},
-      {"a line that is no record", k + "bm Kd2; pv Kd2;\nbroken\n", FaultLine("epdscor")},
+      {"lines that are no record", k + "bm Kd2; pv Kd2;\nbroken\n\n",
+       "Bad record at line 2: the piece placement is not valid\nBad record at line 3: no record on the line\n"
+       "total: 1\n"
+       "solve: 1   solve percent: 100.00\n"
+       "unsol: 0   unsol percent: 0.00\n"
+       "bad records: 2\n"},
+      {"only a line that is no record", "broken\n",
+       "Bad record at line 1: the piece placement is not valid\ntotal: 0\nbad records: 1\n"},
   };
   const std::string file = TempPath("scored.epd");
   for (const auto& c : cases) {
@@ -181,10 +195,107 @@ TEST_F(FileCommands, EpdpflcReportsMatesWhoseMoveIsNoBestMove) {
             "PFLC: record 2:   cook: Ke2   ID: first mate\n"
             "PFLC: record 6:   cook: Kf2\n");
   WriteText(file, k + "ce 32000; bm Kd2; pv Kf2;\nbroken\n" + k + "ce 32000; bm Kd2; pv Ke2;\n");
-  EXPECT_EQ(Run("epdpflc " + file), "PFLC: record 1:   cook: Kf2\n" + FaultLine("epdpflc"));
+  EXPECT_EQ(Run("epdpflc " + file), "PFLC: record 1:   cook: Kf2\nBad record at line 2: the piece placement is not valid\n"
+                                    "PFLC: record 3:   cook: Ke2\nBad records: 1\n");
   WriteText(file, "");
   EXPECT_EQ(Run("epdpflc " + file), "");
   std::remove(file.c_str());
+}
+
+// One file with good records between bad ones through each of the eight file words: each bad
+// record is told with its line and why, the good ones are all worked on, and the count of the
+// bad ones follows the word's own summary.
+TEST_F(FileCommands, EveryFileWordTellsItsBadRecordsAndGoesOn) {
+  const std::string k = "4k3/8/8/8/8/8/8/4K3 w - -";
+  const std::string in = TempPath("mixed.epd"), out = TempPath("mixed.out");
+  WriteText(in, k + " ce 32000; bm Kd2; pv Ke2; id \"one\";\n" +  // 1: a cook, unsolved
+                    "4k3/8/8/8/8/8/8/4K3 w qkQK - id \"two\";\n" +  // 2
+                    "8/8/8/8/8/8/8/8 w - - ce 1;\n" +                // 3: no kings
+                    k + " bm Kd2; pv Kd2;\r\n" +                     // 4: solved
+                    k + " id \"x" + std::string(1, '\0') + "\";\n" +  // 5
+                    k + " ce 1");                                    // 6: no ';', no newline
+  const std::string castling = "Bad record at line 2: the castling field is not valid\n";
+  const std::string kings = "Bad record at line 3: the position is not legal\n";
+  const std::string rest = "Bad record at line 5: the line holds a NUL byte\n"
+                           "Bad record at line 6: an operation is not ended by ';'\n";
+  const std::string first = k + " bm Kd2; ce 32000; id \"one\"; pv Ke2;\n";
+  const std::string fourth = k + " bm Kd2; pv Kd2;\n";
+  const struct {
+    std::string line;
+    std::string printed;
+    std::string written;
+  } cases[] = {
+      {"epdpfdn " + in + " " + out, castling + rest + "Bad records: 3\n",
+       first + "8/8/8/8/8/8/8/8 w - - ce 1;\n" + fourth},
+      {"epdpfop id " + in + " " + out, castling + rest + "Bad records: 3\n",
+       k + " bm Kd2; ce 32000; pv Ke2;\n8/8/8/8/8/8/8/8 w - - ce 1;\n" + fourth},
+      {"epdpfdr " + in + " " + out, castling + kings + rest + "Bad records: 4\n", first + fourth},
+      {"epdenum 1 " + in + " " + out,
+       castling + kings + rest + "Enumeration to depth 1 totals 10\nBad records: 4\n",
+       k + " acd 1; acn 5; acs 0; bm Kd2; ce 32000; id \"one\"; pv Ke2;\n" + k + " acd 1; acn 5; acs 0; bm Kd2; pv Kd2;\n"},
+      {"epdbfix " + in + " " + out, castling + rest + "Bad records: 3\n",
+       k + " ce 32000; pv Ke2;\n8/8/8/8/8/8/8/8 w - - ce 1;\n" + k + " pv Kd2;\n"},
+      {"epdscor " + in,
+       castling + rest + "total: 2\nsolve: 1   solve percent: 50.00\nunsol: 1   unsol percent: 50.00\nbad records: 3\n", ""},
+      {"epdpflc " + in, "PFLC: record 1:   cook: Ke2   ID: one\n" + castling + rest + "Bad records: 3\n", ""},
+      {"epdpfga " + in + " " + out,
+       "PFGA: EPD record: 1   ID: one\n" + castling + kings + "PFGA: EPD record: 4\n" + rest + "Bad records: 4\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::remove(out.c_str());
+    EXPECT_EQ(Run(c.line), c.printed);
+    if (!c.written.empty()) {
+      EXPECT_EQ(ReadText(out), c.written);
+    }
+  }
+  // The analysis wrote the two records it could analyse.
+  const std::vector<EPDRecord*> analysed = ParsedRecords(out);
+  ASSERT_EQ(analysed.size(), 2u);
+  EXPECT_EQ(OperandTexts(analysed[0], kOpId), std::vector<std::string>{"one"});
+  EXPECT_EQ(OperandTexts(analysed[1], kOpBm), std::vector<std::string>{"Kd2"});
+  for (EPDRecord* record : analysed) EPDFreeRecord(record);
+  search_modes.ponder_enabled = 1;
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+}
+
+// A FIFO, a device or a directory where a word expects a file is refused at once; a FIFO
+// nobody writes to would otherwise hold the engine in the open for ever.
+TEST_F(FileCommands, OnlyRegularFilesAreReadAndWritten) {
+  const std::string folder = TempPath("kinds");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string fifo = folder + "/fifo.epd", plain = folder + "/plain.epd", out = folder + "/out.epd";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  WriteText(plain, "4k3/8/8/8/8/8/8/4K3 w - -\n");
+  Deadline deadline("the file words on a FIFO", 60);
+  const std::string not_read = "Can't open " + fifo + " for reading: it is not a regular file\n";
+  const std::string not_written = "Can't open " + fifo + " for writing: it is not a regular file\n";
+  const struct {
+    std::string line;
+    std::string printed;
+  } cases[] = {
+      {"epdpfga " + fifo + " " + out, not_read + FaultLine("epdpfga")},
+      {"epdpfga " + plain + " " + fifo, not_written + FaultLine("epdpfga")},
+      {"epdbfix " + fifo + " " + out, not_read + FaultLine("epdbfix")},
+      {"epdbfix " + plain + " " + fifo, not_written + FaultLine("epdbfix")},
+      {"epdbfix " + plain + " /dev/null", "Can't open /dev/null for writing: it is not a regular file\n" + FaultLine("epdbfix")},
+      {"epdbfix " + folder + " " + out, "Can't open " + folder + " for reading: it is not a regular file\n" + FaultLine("epdbfix")},
+      {"epdpflc " + fifo, not_read + FaultLine("epdpflc")},
+      {"epdscor " + fifo, FaultLine("epdscor")},
+      {"epdpfdn " + fifo + " " + out, FaultLine("epdpfdn")},
+      {"epdpfdn " + plain + " " + fifo, FaultLine("epdpfdn")},
+      {"epdpfdr " + fifo + " " + out, FaultLine("epdpfdr")},
+      {"epdpfop id " + plain + " " + fifo, FaultLine("epdpfop")},
+      {"epdenum 1 " + fifo + " " + out, FaultLine("epdenum")},
+      {"epdenum 1 " + plain + " " + fifo, FaultLine("epdenum")},
+      {"epdlrec " + fifo + " 1", FaultLine("epdlrec")},
+      {"epdspgn " + fifo, FaultLine("epdspgn")},
+      {"epdapgn " + fifo, FaultLine("epdapgn")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.line), c.printed) << c.line;
+  EXPECT_FALSE(Exists(out)) << "nothing is written when the input is refused";
+  std::filesystem::remove_all(folder);
 }
 
 // The first twenty WAC positions analysed at depth 6: every result complete and legal, the

@@ -11,6 +11,7 @@
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "notation/logfiles.h"
+#include "platform/files.h"
 #include "search/iterate.h"
 #include "search/search.h"
 
@@ -109,7 +110,7 @@ void LoadPersonalityFile(SearchBlock* block, const char* name) {
   FILE* file = nullptr;
   if (PersonalityFileName(name, full, sizeof(full))) {
     EmitText(MessageGeneral, "Loading personality file %s\n", full);
-    file = std::fopen(full, "rb");
+    file = OpenFileWithoutWaiting(full, "rb");
   }
   if (!file) {
     PrintDirect("ERROR.  Unable to open %s for reading\n", name);

@@ -17,6 +17,7 @@
 #include "notation/arguments.h"
 #include "notation/emit.h"
 #include "notation/game_tags.h"
+#include "platform/files.h"
 #include "search/iterate.h"
 #include "search/report.h"
 
@@ -45,7 +46,7 @@ bool ComposeReadableName(const char* directory, const char* word, const char* ex
   const int length = directory ? std::snprintf(name, room, "%s/%s%s", directory, word, tail)
                                : std::snprintf(name, room, "%s%s", word, tail);
   if (length < 0 || length > kPlayerFileNameLimit) return false;
-  FILE* file = std::fopen(name, "rb");
+  FILE* file = OpenFileWithoutWaiting(name, "rb");
   if (!file) return false;
   std::fclose(file);
   return true;

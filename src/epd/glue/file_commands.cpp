@@ -7,6 +7,7 @@
 
 #include "epd/codec.h"
 #include "epd/file_lines.h"
+#include "epd/file_records.h"
 #include "epd/file_processors.h"
 #include "epd/glue/bridge.h"
 #include "epd/glue/command_layer.h"
@@ -19,6 +20,7 @@
 #include "epd/score_tally.h"
 #include "epd/services.h"
 #include "epd/tables.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -29,10 +31,38 @@ const char* OperandText(const EPDRecord* record, int opcode) {
   return operation && operation->first_operand ? operation->first_operand->text : nullptr;
 }
 
+// Each bad record of a file as it is passed over, and their count after the command's own
+// summary (nothing for a file without one).
+void ReportBadRecord(int64_t line_number, const char* fault) {
+  GlueFormatBuffer("Bad record at line %" PRId64 ": %s\n", line_number, fault);
+  GluePrintBuffer();
+}
+
+EPDBadRecords ReportedBadRecords() { return EPDBadRecords{ReportBadRecord, 0}; }
+
+void PrintBadRecordCount(const EPDBadRecords& bad, const char* format) {
+  if (bad.count == 0) return;
+  GlueFormatBuffer(format, static_cast<long>(bad.count));
+  GluePrintBuffer();
+}
+
+constexpr const char* kBadRecordCount = "Bad records: %ld\n";
+
+// The file, when it is a regular one; *not_regular tells the other kinds apart.
+FILE* OpenRegularFile(const char* name, const char* mode, int* not_regular) {
+  FILE* file = OpenFileWithoutWaiting(name, mode, not_regular);
+  if (!file || StreamIsRegularFile(file)) return file;
+  std::fclose(file);
+  *not_regular = 1;
+  return nullptr;
+}
+
 bool OpenInput(const char* name, FILE** input) {
-  *input = std::fopen(name, "r");
+  int not_regular = 0;
+  *input = OpenRegularFile(name, "r", &not_regular);
   if (*input) return true;
-  GlueFormatBuffer("Can't open %s for reading\n", name);
+  GlueFormatBuffer(not_regular ? "Can't open %s for reading: it is not a regular file\n" : "Can't open %s for reading\n",
+                   name);
   GluePrintBuffer();
   return false;
 }
@@ -47,9 +77,12 @@ bool OpenInputAndOutput(FILE** input, FILE** output) {
   if (EPDIsOpenFileNamed(*input, output_name)) {
     GlueFormatBuffer("Can't write %s: it is the input file\n", output_name);
   } else {
-    *output = std::fopen(output_name, "w");
+    int not_regular = 0;
+    *output = OpenRegularFile(output_name, "w", &not_regular);
     if (*output) return true;
-    GlueFormatBuffer("Can't open %s for writing\n", output_name);
+    GlueFormatBuffer(not_regular ? "Can't open %s for writing: it is not a regular file\n"
+                                 : "Can't open %s for writing\n",
+                     output_name);
   }
   GluePrintBuffer();
   std::fclose(*input);
@@ -62,27 +95,31 @@ void WriteRecord(FILE* output, EPDRecord* record) {
   EPDFreeIfSet(text);
 }
 
-enum RecordStep { kNextRecord, kLastRecord, kBadRecord };
+enum RecordStep { kNextRecord, kLastRecord, kIllegalPosition };
 
-// Hands each record of the file named by parameter 1, parsed and numbered from 1, to work,
-// which may write to the file named by parameter 2. 0 when a file does not open, a line does
-// not parse or work finds a record bad; the records before it stay written.
+// Hands each record of the file named by parameter 1, with its line number, to work, which
+// may write to the file named by parameter 2. Lines that hold no record, and records that
+// work finds illegal, are reported and passed over; the count follows at the end. 0 when a
+// file does not open or a read or write fails.
 template <typename Work>
 int ProcessRecordsIntoOutput(Work work) {
   FILE* input;
   FILE* output;
   if (!OpenInputAndOutput(&input, &output)) return 0;
+  EPDBadRecords bad = ReportedBadRecords();
   EPDLineReader reader = EPDStartLineReader(input);
-  int result = 1;
-  for (int64_t number = 1; const char* line = EPDReadLine(&reader); ++number) {
-    EPDRecord* record = EPDParseText(line);
-    const RecordStep step = record ? work(record, output, number) : kBadRecord;
+  RecordStep step = kNextRecord;
+  while (step != kLastRecord) {
+    EPDRecord* record = EPDReadNextRecord(&reader, &bad);
+    if (!record) break;
+    step = work(record, output, reader.number);
     EPDFreeRecord(record);
-    if (step == kBadRecord) result = 0;
-    if (step != kNextRecord) break;
+    if (step == kIllegalPosition) EPDNoteBadRecord(&bad, reader.number, "the position is not legal");
   }
+  int result = std::ferror(input) ? 0 : 1;
   EPDStopLineReader(&reader);
   if (!EPDCloseFilePair(input, output)) result = 0;
+  if (result) PrintBadRecordCount(bad, kBadRecordCount);
   return result;
 }
 
@@ -170,6 +207,15 @@ void PrintShareLine(const char* label, int64_t count, int64_t total) {
   GluePrintBuffer();
 }
 
+// A file processor's run with its bad records reported and counted.
+template <typename Run>
+int RunFileProcessor(Run run) {
+  EPDBadRecords bad = ReportedBadRecords();
+  if (!run(&bad)) return 0;
+  PrintBadRecordCount(bad, kBadRecordCount);
+  return 1;
+}
+
 }  // namespace
 
 int HandleEpdenum() {
@@ -181,33 +227,46 @@ int HandleEpdenum() {
     return 0;
   }
   int64_t total = 0;
-  if (!EPDCountPathsInFile(static_cast<int>(depth), GetGlueToken(2), GetGlueToken(3), &total)) return 0;
+  EPDBadRecords bad = ReportedBadRecords();
+  if (!EPDCountPathsInFile(static_cast<int>(depth), GetGlueToken(2), GetGlueToken(3), &total, &bad)) return 0;
   GlueFormatBuffer("Enumeration to depth %ld totals %ld\n", static_cast<long>(depth), static_cast<long>(total));
   GluePrintBuffer();
+  PrintBadRecordCount(bad, kBadRecordCount);
   return 1;
 }
 
-int HandleEpdpfdn() { return GlueParameterCountIs(2) ? EPDCanonicalizeFile(GetGlueToken(1), GetGlueToken(2)) : 0; }
+int HandleEpdpfdn() {
+  if (!GlueParameterCountIs(2)) return 0;
+  return RunFileProcessor([](EPDBadRecords* bad) { return EPDCanonicalizeFile(GetGlueToken(1), GetGlueToken(2), bad); });
+}
 
-int HandleEpdpfdr() { return GlueParameterCountIs(2) ? EPDRepairRecordFile(GetGlueToken(1), GetGlueToken(2)) : 0; }
+int HandleEpdpfdr() {
+  if (!GlueParameterCountIs(2)) return 0;
+  return RunFileProcessor([](EPDBadRecords* bad) { return EPDRepairRecordFile(GetGlueToken(1), GetGlueToken(2), bad); });
+}
 
 int HandleEpdpfop() {
   if (!GlueParameterCountIs(3)) return 0;
-  return EPDStripOperationFromFile(GetGlueToken(1), GetGlueToken(2), GetGlueToken(3));
+  return RunFileProcessor([](EPDBadRecords* bad) {
+    return EPDStripOperationFromFile(GetGlueToken(1), GetGlueToken(2), GetGlueToken(3), bad);
+  });
 }
 
 int HandleEpdscor() {
   if (!GlueParameterCountIs(1)) return 0;
   ScoreTally t;
-  if (!EPDTallyResults(GetGlueToken(1), &t)) return 0;
+  EPDBadRecords bad = ReportedBadRecords();
+  if (!EPDTallyResults(GetGlueToken(1), &t, &bad)) return 0;
   GlueFormatBuffer("total: %ld\n", static_cast<long>(t.total));
   GluePrintBuffer();
-  if (t.total == 0) return 1;
-  PrintGroup(t, "total", t.total, t.acd_total, t.acn_total, t.acs_total, "total");
-  PrintShareLine("solve", t.solved, t.total);
-  if (t.solved) PrintGroup(t, "solve", t.solved, t.acd_solved, t.acn_solved, t.acs_solved, "solve");
-  PrintShareLine("unsol", t.unsolved, t.total);
-  if (t.unsolved) PrintGroup(t, "unsol", t.unsolved, t.acd_unsolved, t.acn_unsolved, t.acs_unsolved, "unsol");
+  if (t.total != 0) {
+    PrintGroup(t, "total", t.total, t.acd_total, t.acn_total, t.acs_total, "total");
+    PrintShareLine("solve", t.solved, t.total);
+    if (t.solved) PrintGroup(t, "solve", t.solved, t.acd_solved, t.acn_solved, t.acs_solved, "solve");
+    PrintShareLine("unsol", t.unsolved, t.total);
+    if (t.unsolved) PrintGroup(t, "unsol", t.unsolved, t.acd_unsolved, t.acn_unsolved, t.acs_unsolved, "unsol");
+  }
+  PrintBadRecordCount(bad, "bad records: %ld\n");
   return 1;
 }
 
@@ -227,21 +286,14 @@ int HandleEpdpflc() {
   if (!GlueParameterCountIs(1)) return 0;
   FILE* input;
   if (!OpenInput(GetGlueToken(1), &input)) return 0;
+  EPDBadRecords bad = ReportedBadRecords();
   EPDLineReader reader = EPDStartLineReader(input);
-  int result = 1;
-  int64_t number = 0;
-  while (const char* line = EPDReadLine(&reader)) {
-    ++number;
-    EPDRecord* record = EPDParseText(line);
-    if (!record) {
-      result = 0;
-      break;
-    }
+  while (EPDRecord* record = EPDReadNextRecord(&reader, &bad)) {
     const char* ce = OperandText(record, kOpCe);
     const char* move = OperandText(record, kOpPv);
     const EPDOperation* best = EPDFindOperationByCode(record, kOpBm);
     if (ce && EPDReadDecimal(ce) >= kForcedMateCe && move && best && !EPDFindOperand(best, move)) {
-      GlueFormatBuffer("PFLC: record %" PRId64 ":   cook: %s", number, move);
+      GlueFormatBuffer("PFLC: record %" PRId64 ":   cook: %s", reader.number, move);
       GluePrintBuffer();
       if (const char* id = OperandText(record, kOpId)) {
         GlueFormatBuffer("   ID: %s", id);
@@ -251,8 +303,10 @@ int HandleEpdpflc() {
     }
     EPDFreeRecord(record);
   }
+  const int result = std::ferror(input) ? 0 : 1;
   EPDStopLineReader(&reader);
   std::fclose(input);
+  if (result) PrintBadRecordCount(bad, kBadRecordCount);
   return result;
 }
 
@@ -260,7 +314,7 @@ int HandleEpdpfga() {
   if (!GlueParameterCountIs(2)) return 0;
   return ProcessRecordsIntoOutput([](EPDRecord* record, FILE* output, int64_t number) {
     EPDLoadPosition(record);
-    if (!EPDVerifyPosition()) return kBadRecord;
+    if (!EPDVerifyPosition()) return kIllegalPosition;
     ReportAnalysedRecord(number, record);
     AnalyseRecord(record);
     WriteRecord(output, record);

@@ -7,6 +7,7 @@
 #include "epd/glue/handlers.h"
 #include "epd/services.h"
 #include "epd/tables.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr const char* kNotImplemented = "This command is not yet implemented.";
 bool WriteGameToFile(const char* mode) {
   char* text = RebuildGameFromHistory();
   if (!text) return false;
-  FILE* file = std::fopen(GetGlueToken(1), mode);
+  FILE* file = OpenFileWithoutWaiting(GetGlueToken(1), mode);
   bool written = false;
   if (file) {
     written = std::fputs(text, file) >= 0;

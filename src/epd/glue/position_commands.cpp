@@ -12,6 +12,7 @@
 #include "epd/record.h"
 #include "epd/san.h"
 #include "epd/services.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int HandleEpddsml() {
 
 int HandleEpdlrec() {
   if (!GlueParameterCountIs(2)) return 0;
-  FILE* file = std::fopen(GetGlueToken(1), "r");
+  FILE* file = OpenFileWithoutWaiting(GetGlueToken(1), "r");
   if (!file) return 0;
   const int64_t wanted = EPDReadDecimal(GetGlueToken(2));
   EPDLineReader reader = EPDStartLineReader(file);
@@ -74,7 +75,8 @@ int HandleEpdlrec() {
     const char* line = nullptr;
     for (int64_t number = 1; number <= wanted && (line = EPDReadLine(&reader)); ++number) {
     }
-    if (line) record = EPDParseText(line);
+    // A line too long to hold, or with a NUL byte, holds no record.
+    if (line && !reader.too_long && !std::memchr(line, 0, reader.length)) record = EPDParseText(line);
   }
   EPDStopLineReader(&reader);
   std::fclose(file);

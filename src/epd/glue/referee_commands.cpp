@@ -13,6 +13,7 @@
 #include "epd/san.h"
 #include "epd/services.h"
 #include "epd/tables.h"
+#include "platform/files.h"
 #include "platform/link_pipes.h"
 
 namespace {
@@ -63,7 +64,7 @@ EPDRecord* PlayEngineReply() {
 }
 
 bool AppendGameToResults() {
-  FILE* results = std::fopen(RefereeResultsName(), "a");
+  FILE* results = OpenFileWithoutWaiting(RefereeResultsName(), "a");
   if (!results) return false;
   char* text = EPDFormatGame(current_epd_game);
   bool written = std::fputs(text, results) >= 0;
@@ -76,7 +77,7 @@ void StartRefereeGame() {
   EPDResetPosition();
   StartEngineRefereeGame();
   EndRefereeGame();
-  ExchangeGameHistoryStream(std::fopen(RefereeHistoryName(), "w+"));
+  ExchangeGameHistoryStream(OpenFileWithoutWaiting(RefereeHistoryName(), "w+"));
   current_epd_game = EPDNewGame();
 }
 
