@@ -305,8 +305,11 @@ bool PrepareEpdTestPosition(SearchBlock* block, const char* line) {
 
 const char* WordRefusedInTestFile(const char* line) {
   static char words[kWordCount][kWordRoom];
-  static const char* const kRefusedCommands[] = {"input", "log",      "savegame",  "speech",   "test",
-                                                 "evtest", "bench", "annotate", "annotateh", "annotatet"};
+  // Commands that run a shell or a suite, write files, or change the files read or written
+  // (the folders, and the book files, their learned values and how they are used).
+  static const char* const kRefusedCommands[] = {
+      "input",    "log",       "savegame", "speech",  "test",   "evtest", "bench", "annotate", "annotateh",
+      "annotatet", "bookpath", "logpath",  "tbpath",  "book",   "bookw",  "learn", "mode"};
   if (line[0] == '!') return "!";
   int slashes = 0;
   for (const char* c = line; *c; ++c) slashes += *c == '/';
