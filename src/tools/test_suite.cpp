@@ -309,7 +309,7 @@ const char* WordRefusedInTestFile(const char* line) {
   // (the folders, and the book files, their learned values and how they are used).
   static const char* const kRefusedCommands[] = {
       "input",    "log",       "savegame", "speech",  "test",   "evtest", "bench", "annotate", "annotateh",
-      "annotatet", "bookpath", "logpath",  "tbpath",  "book",   "bookw",  "learn", "mode"};
+      "annotatet", "create",   "bookpath", "logpath", "tbpath", "book",   "bookw", "learn",  "mode"};
   if (line[0] == '!') return "!";
   int slashes = 0;
   for (const char* c = line; *c; ++c) slashes += *c == '/';
@@ -317,7 +317,7 @@ const char* WordRefusedInTestFile(const char* line) {
   if (count == 0 || words[0][0] == '#') return nullptr;
   if (MatchGlueCommand(line)) return words[0];
   if (count > 1 && std::strcmp(words[1], "create") == 0) return "create";
-  const CommandRow* row = FindCommandRow(count, words);
+  const CommandRow* row = FindCommandRow(count, words, line);
   if (!row) return nullptr;
   for (const char* refused : kRefusedCommands)
     if (std::strcmp(row->word, refused) == 0) return row->word;

@@ -292,6 +292,7 @@ TEST(SuiteLines, WordsRefusedInATestFile) {
       {"personality save x", "personality save"},          {"personality 11 120", nullptr},
       {"sp on", "speech"},   {"test a.epd", "test"},     {"ev a", "evtest"},      {"bench", "bench"},
       {"annotatet a w 1 1 1", "annotatet"},                {"book create x", "create"},
+      {"dir/name create x.pgn 10", "create"},              {"b/name create x.pgn 10", "create"},
       {"setboard 8/8/8/8/8/8/8/K6k w - -", nullptr},       {"sd 6", nullptr},      {"st 1", nullptr},
       {"# !comment", nullptr}, {" !x", nullptr},           {"", nullptr},
       // The folders files are read from, and the book files, their use and learned values.
