@@ -30,6 +30,12 @@ constexpr int kProgressLine = 6000000;     // per progress line
 constexpr int kHighestPlayedCount = 0x00FFFFFF;
 constexpr int kFenFieldRoom = 16;
 
+// The name of a path's file, after its folders.
+const char* FileNameOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
 enum GameResult : int { ResultDraw = 0, ResultBlackWon = 1, ResultWhiteWon = 2, ResultNone = 3 };
 constexpr uint8_t kResultBits[] = {BookDrawnGame, BookBlackWon, BookWhiteWon, BookWhiteWon | BookBlackWon};
 
@@ -419,7 +425,7 @@ BookBuildResult BuildBook(const BookBuildRequest& request) {
   }
   Build build;
   build.request = &request;
-  build.start_book_mode = !std::strstr(request.output_name, "book.bin");
+  build.start_book_mode = !std::strstr(FileNameOf(request.output_name), "book.bin");
   char temporary[sizeof build.runs.name];
   FILE* out = CreateFileBeside(request.output_name, temporary, sizeof temporary);
   if (!out || !CreateSortRunDirectory(&build.runs, request.output_name)) {
@@ -459,8 +465,13 @@ BookBuildResult BuildBook(const BookBuildRequest& request) {
 
 BookBuildOutcome RunCreateCommand(int word_count, const char* const* words, const char* version_text) {
   char output[kBookNameLimit + 1];
-  if (word_count < 4 || std::snprintf(output, sizeof output, "%s%s", words[0], std::strstr(words[0], ".bin") ? "" : ".bin") >=
-                            static_cast<int>(sizeof output)) {
+  const char* name = word_count > 0 ? words[0] : "";
+  if (word_count >= 4 && !*FileNameOf(name)) {
+    EmitText(MessageAlways, "ERROR.  %s names a folder, not a book file; book not built.\n", name);
+    return BookNotBuilt;
+  }
+  const char* extension = std::strstr(FileNameOf(name), ".bin") ? "" : ".bin";
+  if (word_count < 4 || std::snprintf(output, sizeof output, "%s%s", name, extension) >= static_cast<int>(sizeof output)) {
     EmitText(MessageAlways, "%s", kCreateUsage);
     return BookNotBuilt;
   }

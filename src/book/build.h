@@ -45,5 +45,7 @@ BookBuildResult BuildBook(const BookBuildRequest& request);
 
 // "create" with the command's words: the output name, "create", the PGN file, maxply, and
 // optionally minplay and the win/lose percentage; version_text is the program's. A built book
-// becomes the main book.
+// becomes the main book. The output name may have folders: ".bin" is added unless the file's
+// own name holds it, a file named with "book.bin" in it counts games, and a name ending in '/'
+// is refused.
 BookBuildOutcome RunCreateCommand(int word_count, const char* const* words, const char* version_text);

@@ -32,21 +32,43 @@ constexpr float kLearnFactors[2][2 * kRatingSteps + 1] = {
 
 int64_t ClusterBytes(int count) { return kBookWordBytes + int64_t{kBookEntryBytes} * count; }
 
-// Reads the cluster at offset into cluster_buffer under a lock of its bytes, lets change alter
-// it, and writes it back; another engine sharing the file waits meanwhile. Only a cluster read
-// whole is written. False when it cannot be read.
+// Entries read from a cluster's place are its own only when every key lies in the cluster's
+// slot, in ascending order: a damaged count or index word makes the counts, keys and status
+// words of other clusters look like entries, and rewriting those would spread the damage.
+bool EntriesOfSlot(const BookEntry* entries, int count, int slot) {
+  for (int i = 0; i < count; ++i) {
+    if (BookSlotOf(entries[i].entry_key) != slot) return false;
+    if (i > 0 && entries[i - 1].entry_key >= entries[i].entry_key) return false;
+  }
+  return true;
+}
+
+void ReportDamagedCluster(int slot, int64_t offset) {
+  EmitText(MessageAlways, "ERROR.  book cluster of slot %d at offset %lld is damaged, left as it is\n", slot,
+           static_cast<long long>(offset));
+}
+
+// Reads the cluster of slot at offset into cluster_buffer under a lock of its bytes, lets
+// change alter it, and writes it back; another engine sharing the file waits meanwhile. Only a
+// cluster read whole, twice alike and with entries of its slot alone is written. False (and
+// reported) when the cluster is damaged.
 template <typename Change>
-bool ChangeClusterLocked(int64_t offset, Change change) {
+bool ChangeClusterLocked(int slot, int64_t offset, Change change) {
   const BookClusterPlace unlocked = LoadBookClusterAt(main_book, offset, cluster_buffer);
-  if (unlocked.offset == 0) return false;
+  if (unlocked.offset == 0 || !EntriesOfSlot(cluster_buffer, unlocked.count, slot)) {
+    ReportDamagedCluster(slot, offset);
+    return false;
+  }
   const int64_t length = ClusterBytes(unlocked.count);
   // A file opened only for reading takes no write lock: it cannot be written either.
   if (!LockFileRange(main_book, offset, length)) return true;
   const BookClusterPlace place = LoadBookClusterAt(main_book, offset, cluster_buffer);
-  bool read = place.offset != 0 && place.count == unlocked.count;
-  if (read && change(place.count)) RewriteBookCluster(main_book, offset, place.count, cluster_buffer);
+  const bool sound =
+      place.offset != 0 && place.count == unlocked.count && EntriesOfSlot(cluster_buffer, place.count, slot);
+  if (sound && change(place.count)) RewriteBookCluster(main_book, offset, place.count, cluster_buffer);
   UnlockFileRange(main_book, offset, length);
-  return read;
+  if (!sound) ReportDamagedCluster(slot, offset);
+  return sound;
 }
 
 // The value the search found worth learning: the best when the game came back from its worst
@@ -83,7 +105,7 @@ void WriteLearnedValues(float learn) {
     if (entry.cluster_offset == 0) return;
     const float weight = learn * static_cast<float>(seen) / static_cast<float>(choices);
     bool found = false;
-    const bool read = ChangeClusterLocked(entry.cluster_offset, [&](int count) {
+    const bool read = ChangeClusterLocked(BookSlotOf(entry.entry_key), entry.cluster_offset, [&](int count) {
       BookEntry* move = FindBookEntry(cluster_buffer, count, entry.entry_key);
       found = move != nullptr;
       if (!found) return false;
@@ -146,7 +168,7 @@ void ClearLearnedValues() {
   for (int slot = 0; slot < kBookIndexSlots; ++slot) {
     const int32_t offset = static_cast<int32_t>(DecodeLittleEndian32(index + slot * kBookWordBytes));
     if (offset <= 0) continue;
-    ChangeClusterLocked(offset, [](int count) {
+    ChangeClusterLocked(slot, offset, [](int count) {
       for (int i = 0; i < count; ++i) cluster_buffer[i].learn_value = 0.0f;
       return true;
     });

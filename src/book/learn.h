@@ -49,7 +49,9 @@ struct LearnGame {
 void LearnBook(const LearnGame& game, int value, int depth, bool value_is_final, int mode);
 // The learned value in hundredths of a pawn, from the view of the side whose score it is.
 int ComputeLearnValue(int score, int depth, int rating_difference, bool score_negative);
-// "learn clear": every learned value of the main book set to 0.
+// "learn clear": every learned value of the main book set to 0. Here and in LearnBook a
+// cluster whose entries are not those of its slot, in order, is damaged: it is reported and
+// left as it is.
 void ClearLearnedValues();
 // "learn" with the command's words (words[0] is the command word).
 void RunLearnCommand(int word_count, const char* const* words);

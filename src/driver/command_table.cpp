@@ -175,9 +175,26 @@ const char* SplitDelimiters(CommandSplit split) {
   return " \t;=/";
 }
 
-const CommandRow* FindCommandRow(int word_count, const char (*words)[kWordRoom]) {
+const CommandRow* FindCommandRow(int word_count, const char (*words)[kWordRoom], const char* line) {
   if (word_count < 1 || words[0][0] == 0) return nullptr;
-  for (int i = 0; i < command_table_size; ++i)
-    if (RowMatches(command_table[i], word_count, words)) return &command_table[i];
+  static char row_words[kWordCount][kWordRoom];
+  const CommandRow* second_word_row = nullptr;
+  if (line) {
+    for (int i = 0; i < command_table_size && !second_word_row; ++i) {
+      const CommandRow& row = command_table[i];
+      if (row.rule != MatchSecondWord) continue;
+      const int count = SplitLine(line, row_words, SplitDelimiters(row.split));
+      if (RowMatches(row, count, row_words)) second_word_row = &row;
+    }
+    if (second_word_row && std::strchr(row_words[0], '/')) return second_word_row;
+  }
+  for (int i = 0; i < command_table_size; ++i) {
+    const CommandRow& row = command_table[i];
+    if (line && row.rule == MatchSecondWord) {
+      if (&row == second_word_row) return &row;
+    } else if (RowMatches(row, word_count, words)) {
+      return &row;
+    }
+  }
   return nullptr;
 }

@@ -32,7 +32,10 @@ struct CommandRow {
 extern const CommandRow command_table[];
 extern const int command_table_size;
 
-// The first row that the words select, or nullptr when none does.
-const CommandRow* FindCommandRow(int word_count, const char (*words)[kWordRoom]);
+// The first row that the words select, or nullptr when none does. With the line the words
+// were cut from, a second-word row looks at the line as its own split cuts it, and a line whose
+// first word holds a '/' (a file name: no command word holds one) goes to the second-word row
+// that its second word names, whatever the part before the '/'.
+const CommandRow* FindCommandRow(int word_count, const char (*words)[kWordRoom], const char* line = nullptr);
 // The delimiters of a split.
 const char* SplitDelimiters(CommandSplit split);

@@ -118,7 +118,9 @@ int TakeInputLine(int blocking, char* destination, int room) {
 }
 
 int InputCanBePolled() {
-  if (driver.batch_enabled) return 0;
+  // Batch mode holds back input from the searches that end by themselves; a ponder or an
+  // analysis search ends only through its input.
+  if (driver.batch_enabled && !search_modes.searching_ponder) return 0;
   // Standard input stays what it was at start-up, so the terminal test is made once.
   static const int input_is_terminal = DescriptorIsTerminal(kStandardInputDescriptor);
   return search_modes.xboard_mode || search_modes.ics_mode || input_is_terminal || search_modes.analysis_mode ? 1 : 0;

@@ -35,7 +35,8 @@ int FillInputBuffer();
 int TakeInputLine(int blocking, char* destination, int room = kCommandLineRoom);
 // 0 when a search does not look at input: "batch on", or a console run fed from a file or a
 // pipe (the lines typed ahead wait for the main loop; such a run does not ponder). Analysis,
-// which only input can end, looks at it wherever it comes from.
+// which only input can end, looks at it wherever it comes from and in batch mode too, and so
+// does a ponder search that batch mode came on during (none starts in batch mode).
 int InputCanBePolled();
 // Non-zero when input is waiting, without blocking.
 int InputWaiting();

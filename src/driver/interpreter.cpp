@@ -83,7 +83,7 @@ CommandResult ExecuteCommand(SearchBlock* block) {
     return CommandDone;
   }
 
-  const CommandRow* row = FindCommandRow(input.word_count, input.words);
+  const CommandRow* row = FindCommandRow(input.word_count, input.words, line);
   if (!row) return CommandNotRecognised;
   if (!row->handler) {
     EmitText(MessageAlways, "ERROR: \"%s\" is not available in this build\n", row->word);

@@ -53,6 +53,13 @@ bool ReadIntegerArgumentOrZero(const char* text, int32_t low, int32_t high, cons
   return ReadIntegerArgument(text, low, high, usage, value);
 }
 
+bool IsSizeText(const char* word, const char* units) {
+  if (*word == '-' || *word == '+') word++;
+  if (*word < '0' || *word > '9') return false;
+  while (*word >= '0' && *word <= '9') word++;
+  return std::strspn(word, units) == std::strlen(word);
+}
+
 size_t ParseSizeText(const char* word) {
   const char* p = word;
   while (*p == ' ' || *p == '\t') p++;

@@ -20,3 +20,10 @@ bool ReadIntegerArgumentOrZero(const char* text, int32_t low, int32_t high, cons
 // anywhere in the word (each letter that occurs applies). Negative reads as 0; too large
 // saturates.
 size_t ParseSizeText(const char* word);
+// Unit letters of the size words: those of ParseSizeText, and the two that the tablebase cache
+// and the nodes per second read.
+constexpr const char* kSizeUnitLetters = "KkMmGg";
+constexpr const char* kKiloMegaLetters = "KkMm";
+// True for a size word that says what it means: a sign or none, decimal digits, and after
+// them only letters of units (a word such as "1T" or "1.5G" would be read as another size).
+bool IsSizeText(const char* word, const char* units);

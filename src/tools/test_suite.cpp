@@ -306,8 +306,11 @@ bool PrepareEpdTestPosition(SearchBlock* block, const char* line) {
 
 const char* WordRefusedInTestFile(const char* line) {
   static char words[kWordCount][kWordRoom];
-  static const char* const kRefusedCommands[] = {"input", "log",      "savegame",  "speech",   "test",
-                                                 "evtest", "bench", "annotate", "annotateh", "annotatet"};
+  // Commands that run a shell or a suite, write files, or change the files read or written
+  // (the folders, and the book files, their learned values and how they are used).
+  static const char* const kRefusedCommands[] = {
+      "input",    "log",       "savegame", "speech",  "test",   "evtest", "bench", "annotate", "annotateh",
+      "annotatet", "create",   "bookpath", "logpath", "tbpath", "book",   "bookw", "learn",  "mode"};
   if (line[0] == '!') return "!";
   int slashes = 0;
   for (const char* c = line; *c; ++c) slashes += *c == '/';
@@ -315,7 +318,7 @@ const char* WordRefusedInTestFile(const char* line) {
   if (count == 0 || words[0][0] == '#') return nullptr;
   if (MatchGlueCommand(line)) return words[0];
   if (count > 1 && std::strcmp(words[1], "create") == 0) return "create";
-  const CommandRow* row = FindCommandRow(count, words);
+  const CommandRow* row = FindCommandRow(count, words, line);
   if (!row) return nullptr;
   for (const char* refused : kRefusedCommands)
     if (std::strcmp(row->word, refused) == 0) return row->word;

@@ -15,5 +15,6 @@ void RunEpdTestSuite(SearchBlock* block, const char* file_name);
 bool PrepareEpdTestPosition(SearchBlock* block, const char* line);
 
 // The command word for the message when a line of a test file may not run there (it would run
-// a shell, write or remove files, or run a suite), else nullptr.
+// a shell, write or remove files, change the folders files are read from or the book in use, or
+// run a suite), else nullptr.
 const char* WordRefusedInTestFile(const char* line);

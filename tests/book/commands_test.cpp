@@ -129,7 +129,14 @@ TEST_F(BookCommands, NamesHoldingBookBinCountGamesAndOthersKeepWeights) {
       {"mybook create games.pgn 20", "mybook.bin", 1},  // the name holds "book.bin"
       {"oldbook.bin create games.pgn 20", "oldbook.bin", 1},
       {"book.bin create games.pgn 20", "book.bin", 1},
+      // A name with folders builds there; only the file's own name counts.
+      {"dir/openings create games.pgn 20", "dir/openings.bin", 40},
+      {"./dir/mybook create games.pgn 20", "dir/mybook.bin", 1},
+      {"b/openings create games.pgn 20", "b/openings.bin", 40},  // "b" alone is "batch"
+      {"old.bin/openings create games.pgn 20", "old.bin/openings.bin", 40},
+      {"book.bin.d/openings create games.pgn 20", "book.bin.d/openings.bin", 40},
   };
+  for (const char* folder : {"dir", "b", "old.bin", "book.bin.d"}) std::filesystem::create_directory(folder);
   const uint64_t e4 = book_test::MoveKeyOfFens("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
                                                "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
   for (const auto& c : cases) {
@@ -142,6 +149,25 @@ TEST_F(BookCommands, NamesHoldingBookBinCountGamesAndOthersKeepWeights) {
         if (entry.key == e4) low_bits = entry.status & 0xFFFFFF;
     EXPECT_EQ(low_bits, c.e4_low_bits);
   }
+  std::filesystem::current_path(kept);
+}
+
+TEST_F(BookCommands, ANameThatEndsInAFolderBuildsNothing) {
+  const std::filesystem::path kept = std::filesystem::current_path();
+  std::filesystem::current_path(directory_);
+  test_support::WriteText("games.pgn", "[Site \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
+  std::filesystem::create_directory("dir");
+  Run("book.bin create games.pgn 20");
+  FILE* const book = main_book;
+  ASSERT_NE(book, nullptr);
+  for (const char* line : {"dir/ create games.pgn 20", "./dir/ create games.pgn 20", "/ create games.pgn 20"}) {
+    SCOPED_TRACE(line);
+    const std::string name = std::string(line).substr(0, std::string(line).find(' '));
+    EXPECT_EQ(Run(line), "ERROR.  " + name + " names a folder, not a book file; book not built.\n");
+    EXPECT_EQ(main_book, book);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty("dir"));
+  EXPECT_FALSE(test_support::Exists("dir/.bin"));
   std::filesystem::current_path(kept);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,10 +13,14 @@
 #include "book/book_format.h"
 #include "book/book_session.h"
 #include "support/captured_stdout.h"
+#include "support/shared_data.h"
+#include "support/text_files.h"
 
 namespace {
 
 using book_test::Entry;
+
+constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 TEST(ComputeLearnValue, FollowsTheTable) {
   struct {
@@ -79,6 +84,14 @@ class Learning : public book_test::BookSession {
 
   static void Learn(int moves_since_book, int value, int depth, bool final_value, int mode) {
     test_support::OutputOf([&] { LearnBook({moves_since_book, true}, value, depth, final_value, mode); });
+  }
+
+  // Replaces the book file's bytes (the stream stays open on it) and the history's notion of it.
+  void Damage(const std::string& bytes) {
+    bytes_ = bytes;
+    std::fseek(main_book, 0, SEEK_SET);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), main_book), bytes.size());
+    std::fflush(main_book);
   }
 
   std::vector<uint64_t> keys_;
@@ -217,6 +230,142 @@ TEST_F(Learning, ClearZeroesOnlyTheLearnedValues) {
     ASSERT_GE(in_cluster, 4u) << "byte " << i;
     EXPECT_GE((in_cluster - 4) % 16, 12u) << "byte " << i;
   }
+}
+
+// ---- damaged clusters ----
+
+void PutWord(std::string& bytes, size_t at, uint32_t word) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((word >> (8 * i)) & 0xFF);
+}
+
+constexpr const char* kDamageReport = "is damaged, left as it is\n";
+
+// A damage to the history book of four clusters (a count and two entries each): the bytes,
+// the history entries' cluster offsets, and the history cluster whose bytes must not change.
+struct ClusterDamage {
+  const char* name;
+  std::function<void(std::string& bytes, BookHistory& history)> apply;
+  int damaged;
+};
+
+const ClusterDamage kClusterDamages[] = {
+    {"a count that runs into the next cluster",
+     [](std::string& bytes, BookHistory& history) { PutWord(bytes, history.entries[1].cluster_offset, 3); }, 1},
+    {"a count that runs over three clusters",
+     [](std::string& bytes, BookHistory& history) { PutWord(bytes, history.entries[0].cluster_offset, 8); }, 0},
+    {"an index word that names the next slot's cluster",
+     [](std::string& bytes, BookHistory& history) {
+       const int slot = static_cast<int>(history.entries[2].entry_key >> 49);
+       history.entries[2].cluster_offset = history.entries[3].cluster_offset;
+       PutWord(bytes, 4 * slot, static_cast<uint32_t>(history.entries[3].cluster_offset));
+     },
+     2},
+    {"entries out of order",
+     [](std::string& bytes, BookHistory& history) {
+       const size_t first = history.entries[1].cluster_offset + 4;
+       const std::string one = bytes.substr(first, 16), two = bytes.substr(first + 16, 16);
+       bytes.replace(first, 16, two);
+       bytes.replace(first + 16, 16, one);
+     },
+     1},
+};
+
+// The bytes of a history cluster as the file holds them (count and two entries).
+std::string ClusterBytesOf(const std::string& bytes, int64_t offset) { return bytes.substr(offset, 36); }
+
+TEST_F(Learning, ClearLeavesADamagedClusterAsItIsAndSaysSo) {
+  for (const ClusterDamage& c : kClusterDamages) {
+    SCOPED_TRACE(c.name);
+    WriteHistoryBook({2, 2, 2, 2}, {0.5f, -1.25f, 3.0f, 0.75f});
+    const BookHistory sound = book_history;
+    std::string bytes = bytes_;
+    c.apply(bytes, book_history);
+    Damage(bytes);
+    const std::string printed = test_support::OutputOf([] { ClearLearnedValues(); });
+    EXPECT_EQ(test_support::CountOf(printed, kDamageReport), 1) << printed;
+    std::fflush(main_book);
+    const std::string now = test_support::ReadText(Path("book.bin"));
+    ASSERT_EQ(now.size(), bytes.size());
+    const int64_t damaged = sound.entries[c.damaged].cluster_offset;
+    EXPECT_EQ(ClusterBytesOf(now, damaged), ClusterBytesOf(bytes, damaged));
+    // Everything else but the learned values of the sound clusters stays; those are 0.
+    for (size_t i = 0; i < now.size(); ++i) {
+      const bool in_damaged = static_cast<int64_t>(i) >= damaged && static_cast<int64_t>(i) < damaged + 36;
+      const size_t in_cluster = (i - book_test::kIndexBytes) % 36;
+      const bool learned_byte = i >= book_test::kIndexBytes && i + 4 < now.size() && in_cluster >= 4 &&
+                                (in_cluster - 4) % 16 >= 12 && !in_damaged;
+      if (learned_byte) EXPECT_EQ(now[i], '\0') << "byte " << i;
+      else EXPECT_EQ(now[i], bytes[i]) << "byte " << i;
+    }
+    CloseMainAndStartBook();
+    keys_.clear();
+  }
+}
+
+TEST_F(Learning, LearningStopsAtADamagedClusterAndSaysSo) {
+  for (const ClusterDamage& c : kClusterDamages) {
+    SCOPED_TRACE(c.name);
+    // Weights 0.25, 0.5, 0.75 and 1 for the four book moves of the history.
+    WriteHistoryBook({2, 2, 2, 2}, {});
+    const BookHistory sound = book_history;
+    std::string bytes = bytes_;
+    c.apply(bytes, book_history);
+    Damage(bytes);
+    learn_switches = kResultLearning;
+    const std::string printed = test_support::OutputOf([] { LearnBook({2, true}, 100, 0, true, LearnResult); });
+    EXPECT_EQ(test_support::CountOf(printed, kDamageReport), 1) << printed;
+    std::fflush(main_book);
+    const std::string now = test_support::ReadText(Path("book.bin"));
+    ASSERT_EQ(now.size(), bytes.size());
+    // The moves before the damaged cluster learned; from there on nothing changed.
+    for (int m = 0; m < 4; ++m) {
+      const int64_t offset = sound.entries[m].cluster_offset;
+      if (m >= c.damaged) {
+        EXPECT_EQ(ClusterBytesOf(now, offset), ClusterBytesOf(bytes, offset)) << "cluster " << m;
+        continue;
+      }
+      const book_test::BookBytes after = book_test::ReadBookBytes(now);
+      const std::vector<Entry>& entries = after.clusters.at(static_cast<int>(keys_[m] >> 49));
+      ASSERT_EQ(entries[0].key, keys_[m]);
+      EXPECT_FLOAT_EQ(entries[0].learn, 0.25f * static_cast<float>(m + 1)) << "cluster " << m;
+    }
+    CloseMainAndStartBook();
+    keys_.clear();
+  }
+}
+
+TEST_F(Learning, ClearOnARealBookWithOneCountRaisedChangesOnlyTheSoundLearnedValues) {
+  REQUIRE_SHARED_DATA();
+  ASSERT_EQ(book_test::BuildQuietly(MORVIK_DATA_DIR "/pgn/capablanca.pgn", Path("built.bin"), 30).outcome, BookBuilt);
+  std::string bytes = test_support::ReadText(Path("built.bin"));
+  const book_test::BookBytes book = book_test::ReadBookBytes(bytes);
+  ASSERT_TRUE(book.faults.empty());
+  // Every learned value 0.5, so that clearing shows; then the start position's count is 254.
+  for (const auto& [slot, entries] : book.clusters)
+    for (size_t i = 0; i < entries.size(); ++i)
+      PutWord(bytes, book.offsets.at(slot) + 4 + 16 * i + 12, book_test::BitsOf(0.5f));
+  const int start_slot = static_cast<int>(book_test::KeyOfFen(kStartFen) >> 49);
+  const size_t damaged = book.offsets.at(start_slot);
+  const size_t damaged_end = damaged + 4 + 16 * book.clusters.at(start_slot).size();
+  PutWord(bytes, damaged, 254);
+  UseMainBook(bytes);
+  const std::string printed = test_support::OutputOf([] { ClearLearnedValues(); });
+  EXPECT_EQ(test_support::CountOf(printed, kDamageReport), 1) << printed;
+  std::fflush(main_book);
+  const std::string now = test_support::ReadText(Path("book.bin"));
+  ASSERT_EQ(now.size(), bytes.size());
+  std::vector<bool> learned(bytes.size(), false);
+  for (const auto& [slot, entries] : book.clusters)
+    for (size_t i = 0; i < entries.size() && slot != start_slot; ++i)
+      for (int b = 12; b < 16; ++b) learned[book.offsets.at(slot) + 4 + 16 * i + b] = true;
+  size_t cleared = 0, other_changes = 0;
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (learned[i]) cleared += now[i] == '\0';
+    else other_changes += now[i] != bytes[i];
+  }
+  EXPECT_EQ(other_changes, 0u);
+  EXPECT_EQ(cleared, std::count(learned.begin(), learned.end(), true));
+  EXPECT_EQ(now.substr(damaged, damaged_end - damaged), bytes.substr(damaged, damaged_end - damaged));
 }
 
 }  // namespace

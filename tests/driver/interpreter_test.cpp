@@ -101,7 +101,7 @@ std::string RowOf(const std::string& line) {
   int slashes = 0;
   for (char c : line) slashes += c == '/';
   int count = SplitLine(line.c_str(), words, slashes >= 7 ? " \t;=" : " \t;=/");
-  const CommandRow* row = FindCommandRow(count, words);
+  const CommandRow* row = FindCommandRow(count, words, line.c_str());
   if (!row) return "";
   return std::string(row->rule == MatchBareFen ? "<fen>" : "") + row->word + (row->rule == MatchFullWord ? "!" : "");
 }
@@ -151,7 +151,16 @@ TEST(CommandTable, AbbreviationsResolveToTheFirstRowInTableOrder) {
       {"sd/5", "sd"},
       {"foo create", "create"},
       {"book create x.pgn", "book!"},
+      {"bench create x.pgn", "bench"},
       {"create", ""},
+      // A first word with a '/' is a file name, whatever its part before the '/' would be.
+      {"dir/name create x.pgn 10", "create"},
+      {"dir/ create x.pgn 10", "create"},
+      {"./name create x.pgn 10", "create"},
+      {"b/name create x.pgn 10", "create"},
+      {"a/b/c/d create x.pgn", "create"},
+      {"/tmp/name create x.pgn", "create"},
+      {"my;name create x.pgn", "create"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "<fen>setboard"},
       {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "setboard"},
       {"score/a/b/c/d/e/f/g", "<fen>setboard"},

@@ -238,6 +238,22 @@ std::vector<FaultCase> Cases() {
        Then(kXboard, {kCrowdedPosition, "analyze", kPause, "exit", "ping 1"}), {"pong 1\n"}, {}, {}},
       {"fuzz a crowded position under a fixed time", Then(kXboard, {"st 1", kCrowdedPosition, "go", kPause, kPause}),
        {"move "}, {}, {}},
+      // In batch mode an analysis did not hear its input: neither "exit" nor the end of input
+      // ended it. A ponder search that batch mode came on during went deaf the same way.
+      {"batch console analysis left by exit", {"batch on", "analyze", kPause, "exit"}, {"analyze complete.\n"}, {},
+       {}},
+      {"batch xboard analysis ended by the end of input", Then(kXboard, {"batch on", "analyze", kPause}),
+       {"Analyze Mode"}, {}, {}, true},
+      {"batch xboard analysis takes a move and is left by exit",
+       Then(kXboard, {"batch on", "post", "analyze", "e4", kPause, "exit", "ping 1"}),
+       {"1. ... ", "pong 1\n"}, {}, {}},
+      {"batch on during an xboard analysis, then the end of input",
+       Then(kXboard, {"analyze", kPause, "batch on", kPause}), {"Analyze Mode"}, {}, {}, true},
+      {"batch on while pondering, then the end of input",
+       Then(kXboard, {"hard", "post", "st 0.5", "go", kPause, "batch on", kPause}), {"move ", "1. ... "}, {}, {}, true},
+      // Searches of the engine's own move stay deaf in batch mode and end at their time.
+      {"batch xboard searches at a fixed time", Then(kXboard, {"batch on", "st 0.2", "go", "d5", "ping 1"}),
+       {"move ", "move ", "pong 1\n"}, {}, {}, true},
   };
   for (const char* run : kSplittingRuns) cases.push_back({run, kSplittingGame, {}, {}, {}});
   return cases;

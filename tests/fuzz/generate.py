@@ -11,6 +11,11 @@ from script import INPUT as INPUT_STREAM, Case, Line, Sleep, Unit
 # Every run of a console engine starts with a short fixed move time: a piped console engine
 # finishes a timed search before it reads on, so long clocks would only make runs slow.
 CONSOLE_MOVE_TIME = "st 0.1"
+# In batch mode a search of the engine's own move hears no input, the end of input neither, and
+# runs to its time. Once a line may have switched batch mode on, the clock is kept as short as at
+# the console; the line itself comes after the short clock and a "?" that ends an own search
+# that may be under way (a ponder or analysis search still hears its input).
+BATCH_MODE_PREFIX = ["?", CONSOLE_MOVE_TIME]
 PREAMBLES = {
     "console": [CONSOLE_MOVE_TIME],
     "xboard": ["xboard", "protover 2"],
@@ -67,11 +72,17 @@ class Vocabulary:
 
 
 class Generator:
-    def __init__(self, vocabulary, seed_text, mode):
+    def __init__(self, vocabulary, seed_text, mode, batch=False):
         self.v = vocabulary
         self.r = random.Random(seed_text)
         self.mode = mode
         self.paused = 0.0
+        # Set once a line may have switched batch mode on (a later "batch off" may be shrunk away).
+        self.batch = batch
+
+    def keeps_clock_short(self):
+        """Whether a line that changes the fixed move time is followed by the short one again."""
+        return self.mode == "console" or self.batch
 
     # -- small pieces ------------------------------------------------------------------------
 
@@ -218,7 +229,11 @@ class Generator:
         if self.r.random() < 0.05:
             text = text.replace(" ", self.pick(["=", "\t", ";", "  ", " ; "]))
         units = [self.line(text)]
-        if self.mode == "console" and word == "st":
+        if W.resolve(self.v.rows, word) == "batch":
+            self.batch = True
+            if self.mode == "xboard":  # see BATCH_MODE_PREFIX
+                units = [Unit([Line(t.encode()) for t in BATCH_MODE_PREFIX] + units[0].items)]
+        elif self.keeps_clock_short() and word == "st":
             # The argument is read; the clock stays short (see CONSOLE_MOVE_TIME).
             units = [Unit(units[0].items + [Line(CONSOLE_MOVE_TIME.encode())])]
         if word in SEARCH_WORDS and self.r.random() < 0.6:
@@ -245,6 +260,9 @@ class Generator:
 
     args_smpmt = args_mt
     args_cores = args_mt
+
+    def args_batch(self):
+        return [self.pick(["on", "on", "off", "", self.junk_word()])]
 
     def args_ping(self):
         return [self.number()] if self.r.random() < 0.85 else []
@@ -371,7 +389,10 @@ class Generator:
             units.append(self.line("new"))
         if self.r.random() < 0.3:
             clocks = ["level 40 5 0", "level 0 1 0", "sd 12"] + (["st 5"] if self.mode == "xboard" else [])
-            units.append(self.line(self.pick(clocks)))
+            clock = self.pick(clocks)
+            units.append(self.line(clock))
+            if clock.startswith("st ") and self.keeps_clock_short():
+                units[-1] = Unit(units[-1].items + [Line(CONSOLE_MOVE_TIME.encode())])
         units.append(self.line(self.pick(["go", "go", "analyze"] + (["hard"] if self.mode == "xboard" else []))))
         units += self.pause(1.5)
         if self.r.random() < 0.7:
@@ -428,6 +449,9 @@ class Generator:
         words += [self.pick(["1", "2", "3", "-2", "0", self.number()])] if self.r.random() < 0.6 else []
         units.append(self.line("sd " + self.pick(["1", "2"])))
         units.append(self.line(" ".join([word] + words)))
+        if self.keeps_clock_short():
+            # An annotation leaves no fixed move time behind.
+            units[-1] = Unit(units[-1].items + [Line(CONSOLE_MOVE_TIME.encode())])
         return units
 
     def ending_units(self):
@@ -454,7 +478,7 @@ class Generator:
 
     def script_file(self):
         """A command file in the run directory for "input" to read."""
-        inner = Generator(self.v, self.r.random(), self.mode)
+        inner = Generator(self.v, self.r.random(), self.mode, self.batch)
         units = []
         for _ in range(self.r.randint(1, 8)):
             kind = inner.r.choices(["command_units", "fen_units", "edit_units", "junk_units"], [6, 2, 1, 1])[0]
@@ -470,45 +494,38 @@ LINE_ALLOWANCE = 0.05  # seconds for each line of input: a queued line can stop 
 # An annotation of a few short games at a small depth runs up to some thousand searches, each
 # after the tables were emptied.
 ANNOTATION_ALLOWANCE = 20.0
-# With "batch on" a search reads no input, so the end of input cannot stop it: one at the start
-# clocks ("new" and no "level") runs for up to about a minute.
-BATCH_SEARCH_ALLOWANCE = 100.0
+# A search that hears no input runs at CONSOLE_MOVE_TIME: this long with room.
+DEAF_SEARCH_ALLOWANCE = 0.3
 # First words of lines that may start a search; at the console a search holds up the reading.
 _CONSOLE_SEARCH_WORDS = (b"go", b"move", b"search", b"?", b"white", b"black")
 _SEARCH_WORDS = _CONSOLE_SEARCH_WORDS + (b"playother", b"usermove")
+_COMMAND_ROWS = W.command_rows()
 
 
-def _batch_switch(words):
-    """True or False when the line turns batch mode on or off ("batch" may be shortened), else None."""
-    if len(words) < 2 or len(words[0]) < 2 or not b"batch".startswith(words[0]):
-        return None
-    return {b"on": True, b"off": False}.get(words[1])
+def _first_word(data):
+    """The first word of a line as the interpreter cuts it to find its command."""
+    words = re.split(rb"[ \t;=/]+", data.strip(b" \t;=/"))
+    return words[0] if words else b""
 
 
 def work_allowance(case):
     """Seconds an engine may need for the input still queued when its input ends, on top of the
-    grace: a little for each line, and at the console CONSOLE_MOVE_TIME (with room) for each
-    search a move or a "go" starts, since a piped console engine reads on only after it, time
-    for each annotation, and a whole search at its clock for each one started in batch mode or
-    running when it began."""
+    grace: a little for each line, time for each annotation, and CONSOLE_MOVE_TIME (with room)
+    for each search that a move or a search word starts and that hears no input: at the console,
+    where a piped engine reads on only after it, and once a line may have switched batch mode on
+    (the generator then keeps the clock that short, see BATCH_MODE_PREFIX)."""
     lines = [i.data for u in case.units if u.stream == INPUT_STREAM for i in u.items if isinstance(i, Line)]
     seconds = LINE_ALLOWANCE * len(lines)
     seconds += ANNOTATION_ALLOWANCE * sum(1 for data in lines if data.startswith(b"annotate"))
-    batch = searched = False
+    batch = False
     for data in lines:
-        words = data.split()
-        first = words[0] if words else b""
-        switch = _batch_switch(words)
-        if switch and not batch and searched:
-            seconds += BATCH_SEARCH_ALLOWANCE  # read during a search, which then runs on deaf
-        if switch is not None:
-            batch = switch
+        batch = batch or W.resolve(_COMMAND_ROWS, _first_word(data).decode("latin-1")) == "batch"
+        first = data.split(None, 1)[0] if data.split() else b""
         move_like = bool(_MOVE_LIKE.match(first))
-        searched = searched or move_like or first in _SEARCH_WORDS
-        if batch and (move_like or first in _SEARCH_WORDS):
-            seconds += BATCH_SEARCH_ALLOWANCE
-        elif case.mode == "console" and (move_like or first in _CONSOLE_SEARCH_WORDS):
-            seconds += 0.3
+        if case.mode == "console" and (move_like or first in _CONSOLE_SEARCH_WORDS):
+            seconds += DEAF_SEARCH_ALLOWANCE
+        elif batch and (move_like or first in _SEARCH_WORDS):
+            seconds += DEAF_SEARCH_ALLOWANCE
     return seconds
 
 

@@ -15,6 +15,7 @@
 #include "board/board.h"
 #include "driver/game_setup.h"
 #include "driver/input.h"
+#include "driver/state.h"
 #include "driver/interpreter.h"
 #include "notation/movetext.h"
 #include "support/board_fixture.h"
@@ -266,6 +267,21 @@ TEST_F(SuiteTest, TestCommandPutsTheExitCountBackAlsoForAMissingFile) {
   EXPECT_EQ(search_limits.exitcnt_limit, 99);
 }
 
+TEST_F(SuiteTest, ASuiteCannotTurnToTheBookOfAnotherFolder) {
+  std::filesystem::create_directory("other");
+  std::string book(131072, '\xFF');  // an index without clusters, then one of one entry
+  const std::string cluster("\x01\0\0\0" "\x11\x22\x33\x44\x55\x66\x77\x00" "\x05\0\0\x80" "\0\0\0\x3F", 20);
+  const uint32_t slot = 0x0077 >> 1, offset = 131072;
+  for (int i = 0; i < 4; ++i) book[4 * slot + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+  book += cluster + std::string("\x08\0\x16\0", 4);
+  Write("other/book.bin", book);
+  Write("suite.txt", "title another book\nbookpath other\nbook off\nbook on\nle clear\nbookw learn 5\nend\n");
+  const std::string output = Run("suite.txt");
+  EXPECT_EQ(test_support::CountOf(output, "\" is not allowed in a test file\n"), 5) << output;
+  EXPECT_STREQ(paths.book_dir, ".");
+  EXPECT_TRUE(test_support::ReadText("other/book.bin") == book);
+}
+
 TEST(SuiteLines, WordsRefusedInATestFile) {
   struct {
     const char* line;
@@ -276,8 +292,15 @@ TEST(SuiteLines, WordsRefusedInATestFile) {
       {"personality save x", "personality save"},          {"personality 11 120", nullptr},
       {"sp on", "speech"},   {"test a.epd", "test"},     {"ev a", "evtest"},      {"bench", "bench"},
       {"annotatet a w 1 1 1", "annotatet"},                {"book create x", "create"},
+      {"dir/name create x.pgn 10", "create"},              {"b/name create x.pgn 10", "create"},
       {"setboard 8/8/8/8/8/8/8/K6k w - -", nullptr},       {"sd 6", nullptr},      {"st 1", nullptr},
       {"# !comment", nullptr}, {" !x", nullptr},           {"", nullptr},
+      // The folders files are read from, and the book files, their use and learned values.
+      {"bookpath ../other", "bookpath"},                   {"boo ../other", "bookpath"},
+      {"logpath ../other", "logpath"},                     {"logp x", "logpath"},  {"tbpath x", "tbpath"},
+      {"tb x", "tbpath"},      {"book off", "book"},       {"book on", "book"},    {"bookw freq 2", "bookw"},
+      {"learn clear", "learn"}, {"le 0", "learn"},         {"mode tournament", "mode"}, {"mod normal", "mode"},
+      {"mo", nullptr},         {"level 40 5 0", nullptr},  {"show book", nullptr}, {"booking", nullptr},
   };
   for (const auto& c : cases) {
     const char* refused = WordRefusedInTestFile(c.line);

@@ -1,4 +1,5 @@
 // The sizes of the transposition table and the pawn-structure cache.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,25 @@
 #include "search/hash.h"
 #include "search/iterate.h"
 
+namespace {
+
+constexpr const char* kAdaptiveUsage = "usage:  adaptive NPS min max\n";
+
+// A number of nodes per second: a finite decimal number, then only K or M letters.
+bool IsNodeRateText(const char* word) {
+  char* end = nullptr;
+  const double rate = std::strtod(word, &end);
+  return end != word && std::isfinite(rate) && std::strspn(end, kKiloMegaLetters) == std::strlen(end);
+}
+
+}  // namespace
+
 CommandResult RunHashCommand(SearchBlock*, int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandNotNow;
+  if (word_count > 1 && !IsSizeText(words[1], kSizeUnitLetters)) {
+    PrintDirect("usage:  hash [<size>[K|M|G]]\n");
+    return CommandDone;
+  }
   // A failed allocation keeps the table there was; the size line then shows it.
   if (word_count > 1 && ResizeTranspositionTable(ParseSizeText(words[1])) < 0) return CommandDone;
   ReportTranspositionTableSize();
@@ -20,14 +38,20 @@ CommandResult RunHashCommand(SearchBlock*, int word_count, const char* const* wo
 
 CommandResult RunPawnHashCommand(SearchBlock*, int word_count, const char* const* words) {
   if (SearchIsBusy()) return CommandNotNow;
+  if (word_count > 1 && !IsSizeText(words[1], kSizeUnitLetters)) {
+    PrintDirect("usage:  hashp [<size>[K|M|G]]\n");
+    return CommandDone;
+  }
   if (word_count > 1 && ResizePawnCache(ParseSizeText(words[1])) < 0) return CommandDone;
   ReportPawnCacheSize();
   return CommandDone;
 }
 
 CommandResult RunAdaptiveCommand(SearchBlock*, int word_count, const char* const* words) {
-  if (word_count != 6) {
-    PrintDirect("usage:  adaptive NPS min max\n");
+  bool readable = word_count == 6 && IsNodeRateText(words[1]);
+  for (int i = 2; readable && i < word_count; ++i) readable = IsSizeText(words[i], kSizeUnitLetters);
+  if (!readable) {
+    PrintDirect("%s", kAdaptiveUsage);
     return CommandDone;
   }
   double nps = std::strtod(words[1], nullptr);
