@@ -340,12 +340,20 @@ const char* SymbolOf(const AnnotationRun& run, int value, Color side) {
   return ScoreToSymbol(value, side, format == AnnotateHtml, format == AnnotateLatex);
 }
 
+// "{depth:score}" in front of a line, label before the depth. In LaTeX it stands outside the
+// chess package's move mode, where ':' and '-' are active.
+void WriteScoreComment(const AnnotationRun& run, const char* label, int depth, const char* score) {
+  if (run.settings.format == AnnotateLatex)
+    std::fprintf(run.output, "\\begin{nochess}\\{%s%d:%s\\}\\end{nochess}", label, depth, score);
+  else std::fprintf(run.output, "{%s%d:%s}", label, depth, score);
+}
+
 // "({depth:score} moves symbol)", in LaTeX a variation environment.
 void WriteSearchedLine(const AnnotationRun& run, Color side, const SearchedLine& searched) {
   const bool latex = run.settings.format == AnnotateLatex;
-  const char* score = FormatScoreSigned(searched.value, side);
-  if (latex) std::fprintf(run.output, "   \\begin{variation}\\{%d:%s\\}", searched.line.path_iteration, score);
-  else std::fprintf(run.output, "%*s({%d:%s}", kIndent, "", searched.line.path_iteration, score);
+  if (latex) std::fprintf(run.output, "   \\begin{variation}");
+  else std::fprintf(run.output, "%*s(", kIndent, "");
+  WriteScoreComment(run, "", searched.line.path_iteration, FormatScoreSigned(searched.value, side));
   std::fprintf(run.output, " ");
   WriteLineMoves(run, side, searched.line, true);
   if (latex) std::fprintf(run.output, " %s\n   \\end{variation}\n", SymbolOf(run, searched.value, side));
@@ -396,7 +404,8 @@ bool AnnotateSuggestion(AnnotationRun& run, Color side) {
     std::fprintf(run.output, "%s\n", run.line_end);
     run.line_broken = true;
   }
-  std::fprintf(run.output, "%*s({suggested %d:%s}", kIndent, "", line.path_iteration, FormatScoreSigned(value, side));
+  std::fprintf(run.output, "%*s(", kIndent, "");
+  WriteScoreComment(run, "suggested ", line.path_iteration, FormatScoreSigned(value, side));
   WriteLineMoves(run, side, line, false);
   std::fprintf(run.output, " %s)%s\n", SymbolOf(run, value, side), run.line_end);
   return true;

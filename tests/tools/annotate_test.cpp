@@ -164,6 +164,16 @@ std::vector<std::vector<std::string>> WrittenTagLines(const std::string& text) {
   return games;
 }
 
+// A PGN tag line with the \\ and \" escapes of its value undone: the value as read.
+std::string TagLineAsRead(const std::string& line) {
+  std::string read;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == '"')) ++i;
+    read += line[i];
+  }
+  return read;
+}
+
 // The fixture's bytes beyond ASCII are Latin-1; the HTML reader gives them as UTF-8.
 std::string Latin1AsUtf8(const std::string& text) {
   std::string out;
@@ -326,8 +336,11 @@ TEST_F(AnnotateTest, HtmlOutputIsValidAndItsBoardsArePgnExtractsPositions) {
   ASSERT_EQ(test_support::RunShell(python + " " + Quoted(script) + " annotate.pgn.html text.txt boards.txt"), 0);
   const std::vector<std::string> text_lines = Lines(ReadText("text.txt"));
   const std::set<std::string> text(text_lines.begin(), text_lines.end());
+  // The tag values show as read, without PGN's escapes.
   for (const auto& tags : ExpectedTagLines("annotate.pgn"))
-    for (const std::string& line : tags) EXPECT_TRUE(text.count(Latin1AsUtf8(line))) << line;
+    for (const std::string& line : tags) EXPECT_TRUE(text.count(Latin1AsUtf8(TagLineAsRead(line)))) << line;
+  EXPECT_TRUE(text.count("[White \"Smith, J. \"Quick\"\"]"));
+  EXPECT_TRUE(text.count("[Event \"Blitz & <Rapid> \\ 100% _#1 {x} ~y^ |z|\"]"));
 
   const std::string html = ReadText("annotate.pgn.html");
   for (const char* once : {"<!DOCTYPE", "<HTML>", "<HEAD>", "</HEAD>", "<BODY ", "</BODY>", "</HTML>"})
@@ -382,7 +395,21 @@ TEST_F(AnnotateTest, LatexOutputTypesetsWithTheChessPackage) {
   EXPECT_NE(tex.find("Qxf7\\#"), std::string::npos);
 
   EXPECT_EQ(Typeset(pdflatex, "annotate.pgn.tex"), 0) << ReadText("latex.out");
-  EXPECT_TRUE(test_support::Exists("annotate.pgn.pdf"));
+  ASSERT_TRUE(test_support::Exists("annotate.pgn.pdf"));
+
+  // The printed text: each score comment as "{depth:score}" (the chess package makes ':' and
+  // '-' active in its move mode), the tag values as read.
+  const std::string pdftotext = test_support::FindProgram("pdftotext");
+  if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (.ci/install-deps installs poppler-utils)";
+  ASSERT_EQ(test_support::RunShell(pdftotext + " -enc UTF-8 annotate.pgn.pdf annotate.txt"), 0);
+  const std::string printed = ReadText("annotate.txt");
+  static const std::regex kComment("\\{(suggested\\s+)?[0-9]+:([+-][0-9]+\\.[0-9][0-9]|[+-]?Mat(e|[0-9]+))\\}");
+  const auto comments = std::distance(std::sregex_iterator(printed.begin(), printed.end(), kComment), std::sregex_iterator());
+  EXPECT_GE(CountOf(tex, "\\begin{variation}"), 25);
+  EXPECT_EQ(comments, CountOf(tex, "\\begin{variation}") + CountOf(tex, "suggested ")) << printed;
+  EXPECT_TRUE(std::regex_search(printed, std::regex("\\{[0-9]+:-[0-9]"))) << printed;  // a score for the other side
+  EXPECT_EQ(CountOf(printed, ". . .,"), 0) << printed;
+  EXPECT_NE(printed.find("Blitz & <Rapid> \\ 100% _#1 {x} ~y^ |z|"), std::string::npos) << printed;
 }
 
 TEST_F(AnnotateTest, ThePlayersNameAndTheFileNameReadAsThemselves) {
@@ -502,30 +529,32 @@ std::string Written(void (*write)(FILE*, AnnotationFormat, const char*), Annotat
 }
 
 TEST(AnnotationOutput, TextAndTagValuesInEachForm) {
+  // Only annotated PGN gets the escapes of a tag value; HTML and LaTeX show it as read.
   const struct {
     const char* name;
     std::string text;
-    std::string pgn_tag, html, html_tag, latex;
+    std::string pgn_tag, html, latex;
   } cases[] = {
-      {"plain", "Kasparov", "Kasparov", "Kasparov", "Kasparov", "Kasparov"},
-      {"specials", "a&b<c>\\d\"e", "a&b<c>\\\\d\\\"e", "a&amp;b&lt;c&gt;\\d&quot;e", "a&amp;b&lt;c&gt;\\\\d\\&quot;e",
+      {"plain", "Kasparov", "Kasparov", "Kasparov", "Kasparov"},
+      {"specials", "a&b<c>\\d\"e", "a&b<c>\\\\d\\\"e", "a&amp;b&lt;c&gt;\\d&quot;e",
        "a\\&b<c>\\textbackslash{}d\"e"},
-      {"the rest of LaTeX's", "{$#_%~^|}", "{$#_%~^|}", "{$#_%~^|}", "{$#_%~^|}",
+      {"a quote", "O\"Brien", "O\\\"Brien", "O&quot;Brien", "O\"Brien"},
+      {"the rest of LaTeX's", "{$#_%~^|}", "{$#_%~^|}", "{$#_%~^|}",
        "\\{\\$\\#\\_\\%\\textasciitilde{}\\textasciicircum{}\\textbar{}\\}"},
-      {"a Latin-1 byte", "Caf\xe9", "Caf\xe9", "Caf&#233;", "Caf&#233;", "Caf\xc3\xa9"},
+      {"a Latin-1 byte", "Caf\xe9", "Caf\xe9", "Caf&#233;", "Caf\xc3\xa9"},
       {"UTF-8 stays", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
-       "Caf&#233; &#8364; &#128512;", "Caf&#233; &#8364; &#128512;", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+       "Caf&#233; &#8364; &#128512;", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
       {"broken UTF-8 is Latin-1", "\xc0\x80 \xe2\x82 \x80 \xed\xa0\x80", "\xc0\x80 \xe2\x82 \x80 \xed\xa0\x80",
-       "&#192;&#128; &#226;&#130; &#128; &#237;&#160;&#128;", "&#192;&#128; &#226;&#130; &#128; &#237;&#160;&#128;",
+       "&#192;&#128; &#226;&#130; &#128; &#237;&#160;&#128;",
        "\xc3\x80\xc2\x80 \xc3\xa2\xc2\x82 \xc2\x80 \xc3\xad\xc2\xa0\xc2\x80"},
-      {"a sequence cut by a quote", "\xc3\"", "\xc3\\\"", "&#195;&quot;", "&#195;\\&quot;", "\xc3\x83\""},
+      {"a sequence cut by a quote", "\xc3\"", "\xc3\\\"", "&#195;&quot;", "\xc3\x83\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Written(WriteOutputText, AnnotatePgn, c.text), c.text);
     EXPECT_EQ(Written(WriteTagValue, AnnotatePgn, c.text), c.pgn_tag);
     EXPECT_EQ(Written(WriteOutputText, AnnotateHtml, c.text), c.html);
-    EXPECT_EQ(Written(WriteTagValue, AnnotateHtml, c.text), c.html_tag);
+    EXPECT_EQ(Written(WriteTagValue, AnnotateHtml, c.text), c.html);
     EXPECT_EQ(Written(WriteOutputText, AnnotateLatex, c.text), c.latex);
     EXPECT_EQ(Written(WriteTagValue, AnnotateLatex, c.text), c.latex);
   }
