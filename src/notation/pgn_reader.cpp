@@ -169,8 +169,18 @@ void StoreResult(const char* value) {
   if (pgn_tag_hooks.result) pgn_tag_hooks.result(kept);
 }
 
-// The tag line in pgn_item_text: its value goes into the field its name selects. Returns
-// false for a FEN tag, which goes to its hook and yields no item.
+// The fields of the named tags.
+constexpr struct {
+  const char* name;
+  char (GameTags::*field)[kTagRoom];
+} kTagFields[] = {
+    {"Event", &GameTags::event}, {"Site", &GameTags::site},           {"Round", &GameTags::round},
+    {"Date", &GameTags::date},   {"WhiteElo", &GameTags::white_elo}, {"White", &GameTags::white},
+    {"BlackElo", &GameTags::black_elo}, {"Black", &GameTags::black},
+};
+
+// The tag line in pgn_item_text: its value goes where pgn_tag_hooks says. Returns false for a
+// FEN tag, which yields no item.
 bool ReadTagLine() {
   const char* line = pgn_item_text;
   const char* open_quote = std::strchr(line, '"');
@@ -179,20 +189,11 @@ bool ReadTagLine() {
   const char* name = SkipWhiteSpace(SkipWhiteSpace(line) + 1);
   size_t name_length = static_cast<size_t>(open_quote - name);
   while (name_length > 0 && IsWhiteSpace(name[name_length - 1])) --name_length;
-  const struct {
-    const char* name;
-    char* field;
-  } kFields[] = {
-      {"Event", game_tags.event}, {"Site", game_tags.site},           {"Round", game_tags.round},
-      {"Date", game_tags.date},   {"WhiteElo", game_tags.white_elo}, {"White", game_tags.white},
-      {"BlackElo", game_tags.black_elo}, {"Black", game_tags.black},
-  };
   auto named = [&](const char* tag) { return std::strlen(tag) == name_length && std::strncmp(name, tag, name_length) == 0; };
-  for (const auto& field : kFields) {
-    if (named(field.name)) {
-      std::memcpy(field.field, value, std::strlen(value) + 1);
-      return true;
-    }
+  for (const auto& tag : kTagFields) {
+    if (!named(tag.name)) continue;
+    if (pgn_tag_hooks.tags) std::memcpy(pgn_tag_hooks.tags->*tag.field, value, std::strlen(value) + 1);
+    return true;
   }
   if (named("Result")) {
     StoreResult(value);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -64,7 +65,6 @@ class AnnotateTest : public testing::Test {
  protected:
   void SetUp() override {
     test_support::PrepareEngineForTest();
-    InstallPgnTagHooks();
     verbosity_mask = kInitialVerbosityMask;
     game = GameState{};
     game_tags = GameTags{};
@@ -648,6 +648,20 @@ TEST_F(AnnotateTest, GamesEndAtResultsTagsFenTagsAndIllegalMoves) {
   ASSERT_EQ(tags.size(), 2u);
   EXPECT_EQ(tags[0].size(), 9u);
   EXPECT_EQ(tags[1].back(), "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]");
+}
+
+TEST_F(AnnotateTest, TheGameInProgressKeepsItsTagsAndResult) {
+  std::snprintf(game_tags.event, kTagRoom, "Mine");
+  std::snprintf(game_tags.white, kTagRoom, "Me");
+  const GameTags kept = game_tags;
+  for (const char* word : {"annotate", "annotateh", "annotatet"}) {
+    SCOPED_TRACE(word);
+    Run(std::string(word) + " annotate.pgn w 999 0.5 1");
+    EXPECT_EQ(std::memcmp(&game_tags, &kept, sizeof kept), 0) << game_tags.event << " " << game_tags.white;
+    EXPECT_STREQ(game.game_result, "*");
+  }
+  // Each game's own tags are still in its header.
+  EXPECT_EQ(WrittenTagLines(ReadText("annotate.pgn.can")), ExpectedTagLines("annotate.pgn"));
 }
 
 // ---- the command's answers ----

@@ -72,9 +72,10 @@ class PgnReader : public testing::Test {
   void SetUp() override {
     test_support::ResetEngineState();
     game_tags = GameTags{};
-    InstallPgnTagHooks();
+    pgn_tag_hooks = GameRecordTagHooks();
     verbosity_mask = 0xCFF;
   }
+  void TearDown() override { pgn_tag_hooks = PgnTagHooks{}; }
 };
 
 struct ItemCase {
@@ -147,6 +148,21 @@ TEST_F(PgnReader, TagsGoIntoTheirFieldsByExactName) {
     ItemsOf(std::string("[Result \"") + result + "\"]\n", {0});
     EXPECT_STREQ(game.game_result, result);
   }
+}
+
+TEST_F(PgnReader, WithoutHooksTagsChangeNothing) {
+  pgn_tag_hooks = PgnTagHooks{};
+  std::snprintf(game_tags.event, kTagRoom, "Mine");
+  const GameTags kept = game_tags;
+  const std::string position = test_support::PositionText();
+  const std::vector<Item> items = ItemsOf(
+      "[Event \"E\"]\n[White \"W\"]\n[Result \"1-0\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\"]\n\n1... Kd7 1-0\n", {0});
+  EXPECT_EQ(items, (std::vector<Item>{{1, "[Event \"E\"]", 0}, {1, "[White \"W\"]", 0}, {1, "[Result \"1-0\"]", 0},
+                                      {0, "Kd7", 0}, {0, "-0", 0}}));
+  EXPECT_EQ(std::memcmp(&game_tags, &kept, sizeof kept), 0);
+  EXPECT_STREQ(game.game_result, "*");
+  EXPECT_EQ(test_support::PositionText(), position);
+  EXPECT_STREQ(game.initial_fen, "");
 }
 
 TEST_F(PgnReader, FenTagSetsThePositionAndYieldsNoItem) {
