@@ -61,7 +61,8 @@ class ScopedPgnTagHooks {
 // The next item of file; its text is left in pgn_item_text. A null file resets the reader
 // (call it before each new file) and returns 0; mode PgnAskLineNumber returns
 // pgn_line_number. Tag values go where pgn_tag_hooks says as they are read; a FEN tag yields no
-// item.
+// item. "{", "(", "$" and ";" begin a new word wherever they stand; a ";" comment runs to the
+// end of its line, and a line that begins with "%" is passed over, outside brace comments.
 int ReadPgnItem(FILE* file, int mode);
 
 // The legal move of side at ply that a token names (> 0), 0 when it names none (move

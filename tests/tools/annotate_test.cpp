@@ -31,6 +31,7 @@
 #include "support/command_output.h"
 #include "support/engine_fixture.h"
 #include "support/epd_oracles.h"
+#include "support/pgn_games.h"
 #include "support/text_files.h"
 #include "tools/html_writer.h"
 #include "tools/latex_writer.h"
@@ -76,7 +77,8 @@ class AnnotateTest : public testing::Test {
     directory_ = mkdtemp(pattern);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
-    for (const char* name : {"annotate.pgn", "no_tags.pgn"}) std::filesystem::copy_file(kFixtures / name, name);
+    for (const char* name : {"annotate.pgn", "no_tags.pgn", "pgn_forms.pgn"})
+      std::filesystem::copy_file(kFixtures / name, name);
   }
   void TearDown() override {
     std::filesystem::current_path(previous_);
@@ -662,6 +664,29 @@ TEST_F(AnnotateTest, TheGameInProgressKeepsItsTagsAndResult) {
   }
   // Each game's own tags are still in its header.
   EXPECT_EQ(WrittenTagLines(ReadText("annotate.pgn.can")), ExpectedTagLines("annotate.pgn"));
+}
+
+TEST_F(AnnotateTest, MovetextFormsAreReplayedAsPgnExtractAndChessJsReadThem) {
+  const std::string program = test_support::PgnExtract();
+  if (program.empty()) GTEST_SKIP() << "pgn-extract is not installed (.ci/install-deps installs it)";
+  const std::string printed = Run("annotate pgn_forms.pgn w 999 0.5 1");
+  EXPECT_EQ(CountOf(printed, "illegal move"), 0) << printed;
+  const std::vector<std::string> replayed = test_support::PgnExtractGameMoves(program, "pgn_forms.pgn.can");
+  const std::vector<std::string> fixture = test_support::PgnExtractGameMoves(program, "pgn_forms.pgn");
+  const std::string node = test_support::ChessJsNode();
+  const std::vector<std::string> chess_js =
+      node.empty() ? std::vector<std::string>(fixture.size(), test_support::kRefusedGame)
+                   : test_support::ChessJsGameMoves(node, "pgn_forms.pgn");
+  ASSERT_EQ(replayed.size(), 7u);
+  ASSERT_EQ(fixture.size(), replayed.size());
+  ASSERT_EQ(chess_js.size(), replayed.size());
+  for (size_t g = 0; g < replayed.size(); ++g) {
+    // pgn-extract refuses ";" comments; chess.js reads them.
+    const std::string& truth = fixture[g] != test_support::kRefusedGame ? fixture[g] : chess_js[g];
+    if (truth != test_support::kRefusedGame) {
+      EXPECT_EQ(replayed[g], truth) << "game " << g + 1;
+    }
+  }
 }
 
 // ---- the command's answers ----
