@@ -37,7 +37,7 @@ PassFigures ReadCollection(const std::string& path, bool play_moves) {
   SearchBlock* root = RootBlock();
   bool moves_seen = true;
   const auto start = std::chrono::steady_clock::now();
-  InstallPgnTagHooks();
+  const ScopedPgnTagHooks hooks(GameRecordTagHooks());  // tags as "read" takes them
   ReadPgnItem(nullptr, PgnReadPlain);
   for (int kind; (kind = ReadPgnItem(file, PgnReadPlain)) != PgnEndOfFile;) {
     ++figures.items;

@@ -73,20 +73,16 @@ std::string StartFenText() {
   return fen + " 0 1";
 }
 
-// A FEN tag sets the game's position as "setboard" does.
+void KeepResultTag(const char* value) { std::snprintf(game.game_result, sizeof game.game_result, "%s", value); }
+
+}  // namespace
+
 void SetBoardFromFenTag(const char* value) {
   std::snprintf(input.command_line, sizeof input.command_line, "setboard %s", value);
   ExecuteCommand(RootBlock());
 }
 
-void KeepResultTag(const char* value) { std::snprintf(game.game_result, sizeof game.game_result, "%s", value); }
-
-}  // namespace
-
-void InstallPgnTagHooks() {
-  pgn_tag_hooks.fen = SetBoardFromFenTag;
-  pgn_tag_hooks.result = KeepResultTag;
-}
+PgnTagHooks GameRecordTagHooks() { return PgnTagHooks{&game_tags, SetBoardFromFenTag, KeepResultTag}; }
 
 void ReadGameRecord(SearchBlock* block, const char* file_name, bool append) {
   game.ponder_move = 0;
@@ -115,6 +111,7 @@ void ReadGameRecord(SearchBlock* block, const char* file_name, bool append) {
     if (game.side_to_move == black) WriteGameHistoryText(0, "pass");
   }
 
+  const ScopedPgnTagHooks hooks(GameRecordTagHooks());
   ReadPgnItem(nullptr, PgnReadPlain);
   bool read_anything = false, moves_read = false;
   // The tags as they stood at the game's first move: the next game's first tag line, which ends

@@ -3,11 +3,16 @@
 #pragma once
 #include <cstdio>
 
+#include "notation/pgn_reader.h"
+
 struct SearchBlock;
 
-// The game's part in reading PGN: a FEN tag runs "setboard" on the root block, a Result tag
-// becomes the game's result. Start-up installs them.
-void InstallPgnTagHooks();
+// What a game read into the engine ("read"/"reada") does with its tags: their values go into
+// game_tags, a FEN tag runs "setboard" on the root block, a Result tag becomes the game's result.
+// Other readings of PGN (book building, annotation) leave the game's tags alone.
+PgnTagHooks GameRecordTagHooks();
+// A FEN tag's value set up as "setboard" does.
+void SetBoardFromFenTag(const char* value);
 
 // "read"/"reada": plays one PGN game into the game (append keeps the current position, else
 // the game starts again from its start position). file_name nullptr reads the input lines

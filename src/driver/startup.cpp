@@ -10,7 +10,6 @@
 #include "book/learn.h"
 #include "driver/book_learning.h"
 #include "driver/draws.h"
-#include "driver/game_record.h"
 #include "driver/game_setup.h"
 #include "driver/input.h"
 #include "driver/protocol.h"
@@ -22,6 +21,7 @@
 #include "eval/evaluate.h"
 #include "eval/personality.h"
 #include "notation/emit.h"
+#include "notation/game_tags.h"
 #include "notation/logfiles.h"
 #include "search/report.h"
 #include "platform/descriptors.h"
@@ -162,6 +162,7 @@ void ResetForNewGame(int save_only) {
   game.game_ended = 0;
   game.draw_claims_made = 0;
   std::snprintf(game.game_result, sizeof game.game_result, "*");
+  game_tags = GameTags{};
   game_progress.engine_moves_since_book = 0;
   book_history.count = 0;
   game.ponder_move = 0;
@@ -195,7 +196,6 @@ void ResetForNewGame(int save_only) {
 }
 
 SearchBlock* RunStartup(int argument_count, char** arguments) {
-  InstallPgnTagHooks();
   ReadEnvironmentPath("MORVIK_BOOK_PATH", paths.book_dir);
   ReadEnvironmentPath("MORVIK_LOG_PATH", log_dir);
   ReadEnvironmentPath("MORVIK_TB_PATH", paths.tb_dir);

@@ -1,5 +1,6 @@
-// The tag values of the game in progress: set by "pgn" and the PGN reader, written by
-// "savegame" and "tags" (the player names are the ones "go" exchanges).
+// The tag values of the game in progress: set by "pgn", "name" and a game read into the engine
+// through the PGN reader ("read", "reada"), fresh at every new game, written by "savegame" and
+// "tags" (the player names are the ones "go" exchanges).
 #pragma once
 
 constexpr int kTagRoom = 128;

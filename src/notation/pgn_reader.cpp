@@ -21,10 +21,17 @@ char pgn_line[kPgnLineRoom] = "";
 const char* pgn_rest = pgn_line;
 // The line still holds move text to be read before a new line is fetched.
 bool pgn_line_pending = false;
+// The piece just read filled the buffer: the rest of its line follows as the next piece.
+bool pgn_line_cut = false;
+
+constexpr char kWordStarts[] = "{($;";  // each begins a new word wherever it stands
+constexpr char kEscapeMark = '%';        // in a line's first column: the line is passed over
+constexpr char kLineComment = ';';       // outside braces: the rest of the line is a comment
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsZeroCastling(const char* text) { return std::strcmp(text, "0-0") == 0 || std::strcmp(text, "0-0-0") == 0; }
+bool IsRegionMark(char c) { return c && std::strchr("{}()[]", c); }
 
 // text past its leading characters of set, unless it is castling written with zeros.
 const char* SkipLeading(const char* text, const char* set) {
@@ -40,6 +47,7 @@ const char* SkipWhiteSpace(const char* text) {
 
 // Reads the next line piece of at most kPgnLineRoom - 1 characters; false at the end of file.
 bool ReadLine(FILE* file) {
+  pgn_line_cut = false;
   if (!std::fgets(pgn_line, sizeof pgn_line, file)) {
     pgn_line[0] = 0;
     pgn_rest = pgn_line;
@@ -52,6 +60,7 @@ bool ReadLine(FILE* file) {
     // A piece that fills the buffer: the newline right behind it ends it, not a new piece.
     const int next = std::fgetc(file);
     if (next != '\n' && next != EOF) std::ungetc(next, file);
+    pgn_line_cut = next != '\n' && next != EOF;
   }
   if (char* carriage_return = std::strchr(pgn_line, '\r')) *carriage_return = ' ';
   ++pgn_line_number;
@@ -59,20 +68,33 @@ bool ReadLine(FILE* file) {
   return true;
 }
 
-// Moves the next word of the line into pgn_item_text; false when the line holds no more.
-bool TakeWord() {
-  const char* start = SkipWhiteSpace(pgn_rest);
-  if (!*start) {
-    pgn_rest = start;
-    return false;
+// Passes over the pieces that remain of the current line, and its unread rest.
+void DropRestOfLine(FILE* file) {
+  while (pgn_line_cut && ReadLine(file)) {
   }
-  const char* end = start;
-  while (*end && !IsWhiteSpace(*end)) ++end;
+  pgn_line[0] = 0;
+  pgn_rest = pgn_line;
+}
+
+// Reads the next line that is not escaped with '%' in its first column; false at the end of
+// file.
+bool ReadMovetextLine(FILE* file) {
+  for (;;) {
+    if (!ReadLine(file)) return false;
+    if (pgn_line[0] != kEscapeMark) return true;
+    DropRestOfLine(file);
+  }
+}
+
+// Moves the word at start into pgn_item_text: up to white space or a character that begins a
+// word of its own.
+void TakeWord(const char* start) {
+  const char* end = start + 1;
+  while (*end && !IsWhiteSpace(*end) && !std::strchr(kWordStarts, *end)) ++end;
   const size_t length = static_cast<size_t>(end - start);
   std::memcpy(pgn_item_text, start, length);
   pgn_item_text[length] = 0;
   pgn_rest = end;
-  return true;
 }
 
 // The number after the first "play" of the comment that follows the token on its line.
@@ -92,58 +114,81 @@ int PlayWeightBehindToken() {
   return static_cast<int>(negative ? -value : value);
 }
 
-// The first part of a region word (brackets already blanked) when it is move-like.
-void TakeSuggestion(const char* word, char* suggestion) {
-  const char* start = SkipWhiteSpace(word);
-  if (!*start) return;
-  size_t length = 0;
-  while (start[length] && start[length] != ' ' && length < kPgnSuggestionLimit) ++length;
-  char part[kPgnSuggestionLimit + 1];
-  std::memcpy(part, start, length);
-  part[length] = 0;
-  if (IsZeroCastling(part) || IsAsciiLetter(*SkipLeading(part, "0123456789.")))
-    std::memcpy(suggestion, part, length + 1);
+// A part of a region's text (at most kPgnSuggestionLimit characters of it) when it is move-like.
+void TakeSuggestion(const char* part, size_t length, char* suggestion) {
+  char text[kPgnSuggestionLimit + 1];
+  length = length < kPgnSuggestionLimit ? length : kPgnSuggestionLimit;
+  std::memcpy(text, part, length);
+  text[length] = 0;
+  if (IsZeroCastling(text) || IsAsciiLetter(*SkipLeading(text, "0123456789.")))
+    std::memcpy(suggestion, text, length + 1);
 }
 
 enum RegionEnd { RegionClosed, RegionSuggested, RegionEndOfFile };
 
-// Skips a comment, variation or bracketed text that the word in pgn_item_text opens. Brackets
-// and parentheses inside braces do not count. A region still open 100 lines after its start
-// is reported and ended; that line is then read as move text.
-RegionEnd SkipRegion(FILE* file, int mode) {
+// The depths of the comments, variations and bracketed text open in a region.
+struct RegionDepths {
   int braces = 0, parentheses = 0, brackets = 0;
+  bool Closed() const { return braces == 0 && parentheses == 0 && brackets == 0; }
+  // Brackets and parentheses inside braces do not count.
+  void Count(char mark) {
+    const int outside_braces = braces == 0;
+    switch (mark) {
+      case '{': ++braces; break;
+      case '}': --braces; break;
+      case '(': parentheses += outside_braces; break;
+      case ')': parentheses -= outside_braces; break;
+      case '[': brackets += outside_braces; break;
+      case ']': brackets -= outside_braces; break;
+      default: break;
+    }
+  }
+};
+
+// Skips the comment, variation or bracketed text that opens at pgn_rest, up to the character
+// that closes it; the rest of its line is read on as move text. Outside braces a ';' hides the
+// rest of its line and a line escaped with '%' is passed over. The first move-like part of its
+// text is the suggestion. A region still open 100 lines after its start is reported and ended;
+// that line is then read as move text.
+RegionEnd SkipRegion(FILE* file, int mode) {
+  RegionDepths depths;
   const int start_line = pgn_line_number;
   char suggestion[kPgnSuggestionLimit + 1] = "";
+  auto end = [&] {
+    if (mode != PgnReadSuggestions || !suggestion[0]) return RegionClosed;
+    std::snprintf(pgn_item_text, sizeof pgn_item_text, "%s", suggestion);
+    return RegionSuggested;
+  };
+  const char* c = pgn_rest;
   for (;;) {
-    char* word = pgn_item_text;
-    for (char* c = word; *c; ++c) {
-      switch (*c) {
-        case '{': ++braces; break;
-        case '}': --braces; break;
-        case '(': parentheses += braces == 0; break;
-        case ')': parentheses -= braces == 0; break;
-        case '[': brackets += braces == 0; break;
-        case ']': brackets -= braces == 0; break;
-        default: continue;
-      }
-      *c = ' ';
-    }
-    if (!suggestion[0]) TakeSuggestion(word, suggestion);
-    if (braces == 0 && parentheses == 0 && brackets == 0) break;
-    bool too_long = false;
-    while (!too_long && !TakeWord()) {
-      if (!ReadLine(file)) return RegionEndOfFile;
-      if (pgn_line_number >= start_line + kPgnRegionLineLimit) {
-        EmitText(MessageAlways, "ERROR.  comment spans over %d lines, starting at line %d\n", kPgnRegionLineLimit,
-                 start_line);
-        too_long = true;
+    while (*c) {
+      if (IsRegionMark(*c)) {
+        depths.Count(*c++);
+        if (depths.Closed()) {
+          pgn_rest = c;
+          return end();
+        }
+      } else if (IsWhiteSpace(*c)) {
+        ++c;
+      } else if (*c == kLineComment && depths.braces == 0) {
+        DropRestOfLine(file);
+        c = pgn_line;
+      } else {
+        const char* part = c++;
+        while (*c && !IsWhiteSpace(*c) && !IsRegionMark(*c) && *c != '$' && *c != kLineComment) ++c;
+        if (!suggestion[0]) TakeSuggestion(part, static_cast<size_t>(c - part), suggestion);
       }
     }
-    if (too_long) break;
+    const bool read = depths.braces == 0 ? ReadMovetextLine(file) : ReadLine(file);
+    if (!read) return RegionEndOfFile;
+    c = pgn_line;
+    if (pgn_line_number >= start_line + kPgnRegionLineLimit) {
+      EmitText(MessageAlways, "ERROR.  comment spans over %d lines, starting at line %d\n", kPgnRegionLineLimit,
+               start_line);
+      pgn_rest = pgn_line;
+      return end();
+    }
   }
-  if (mode != PgnReadSuggestions || !suggestion[0]) return RegionClosed;
-  std::snprintf(pgn_item_text, sizeof pgn_item_text, "%s", suggestion);
-  return RegionSuggested;
 }
 
 // A tag value between its quotes, with the \" and \\ escapes undone, cut to room - 1
@@ -169,8 +214,18 @@ void StoreResult(const char* value) {
   if (pgn_tag_hooks.result) pgn_tag_hooks.result(kept);
 }
 
-// The tag line in pgn_item_text: its value goes into the field its name selects. Returns
-// false for a FEN tag, which goes to its hook and yields no item.
+// The fields of the named tags.
+constexpr struct {
+  const char* name;
+  char (GameTags::*field)[kTagRoom];
+} kTagFields[] = {
+    {"Event", &GameTags::event}, {"Site", &GameTags::site},           {"Round", &GameTags::round},
+    {"Date", &GameTags::date},   {"WhiteElo", &GameTags::white_elo}, {"White", &GameTags::white},
+    {"BlackElo", &GameTags::black_elo}, {"Black", &GameTags::black},
+};
+
+// The tag line in pgn_item_text: its value goes where pgn_tag_hooks says. Returns false for a
+// FEN tag, which yields no item.
 bool ReadTagLine() {
   const char* line = pgn_item_text;
   const char* open_quote = std::strchr(line, '"');
@@ -179,20 +234,11 @@ bool ReadTagLine() {
   const char* name = SkipWhiteSpace(SkipWhiteSpace(line) + 1);
   size_t name_length = static_cast<size_t>(open_quote - name);
   while (name_length > 0 && IsWhiteSpace(name[name_length - 1])) --name_length;
-  const struct {
-    const char* name;
-    char* field;
-  } kFields[] = {
-      {"Event", game_tags.event}, {"Site", game_tags.site},           {"Round", game_tags.round},
-      {"Date", game_tags.date},   {"WhiteElo", game_tags.white_elo}, {"White", game_tags.white},
-      {"BlackElo", game_tags.black_elo}, {"Black", game_tags.black},
-  };
   auto named = [&](const char* tag) { return std::strlen(tag) == name_length && std::strncmp(name, tag, name_length) == 0; };
-  for (const auto& field : kFields) {
-    if (named(field.name)) {
-      std::memcpy(field.field, value, std::strlen(value) + 1);
-      return true;
-    }
+  for (const auto& tag : kTagFields) {
+    if (!named(tag.name)) continue;
+    if (pgn_tag_hooks.tags) std::memcpy(pgn_tag_hooks.tags->*tag.field, value, std::strlen(value) + 1);
+    return true;
   }
   if (named("Result")) {
     StoreResult(value);
@@ -210,6 +256,7 @@ int ReadPgnItem(FILE* file, int mode) {
   if (!file) {
     pgn_line_number = 0;
     pgn_line_pending = false;
+    pgn_line_cut = false;
     pgn_line[0] = 0;
     pgn_rest = pgn_line;
     return 0;
@@ -218,7 +265,7 @@ int ReadPgnItem(FILE* file, int mode) {
   if (mode == PgnSkipRestOfLine) pgn_line_pending = false;
   for (;;) {
     if (!pgn_line_pending) {
-      if (!ReadLine(file)) return PgnEndOfFile;
+      if (!ReadMovetextLine(file)) return PgnEndOfFile;
       if (*SkipWhiteSpace(pgn_line) == '[') {
         std::snprintf(pgn_item_text, sizeof pgn_item_text, "%s", pgn_line);
         if (ReadTagLine()) return PgnTagLine;
@@ -226,11 +273,14 @@ int ReadPgnItem(FILE* file, int mode) {
       }
       pgn_line_pending = true;
     }
-    if (!TakeWord()) {
+    const char* start = SkipWhiteSpace(pgn_rest);
+    if (!*start || *start == kLineComment) {
+      if (*start) DropRestOfLine(file);
       pgn_line_pending = false;
       continue;
     }
-    if (std::strpbrk(pgn_item_text, "{(")) {
+    if (*start == '{' || *start == '(') {
+      pgn_rest = start;
       const RegionEnd end = SkipRegion(file, mode);
       if (end == RegionEndOfFile) {
         pgn_line_pending = false;
@@ -239,6 +289,7 @@ int ReadPgnItem(FILE* file, int mode) {
       if (end == RegionSuggested) return PgnSuggestion;
       continue;
     }
+    TakeWord(start);
     const char* token = SkipLeading(pgn_item_text, "0123456789.");
     if (!IsAsciiLetter(*token) && !std::strchr(token, '-')) continue;
     std::memmove(pgn_item_text, token, std::strlen(token) + 1);

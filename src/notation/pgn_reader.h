@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/types.h"
+#include "notation/game_tags.h"
 
 struct SearchBlock;
 
@@ -33,20 +34,35 @@ extern int pgn_line_number;
 // The text of the item ReadPgnItem returned last.
 extern char pgn_item_text[kPgnLineRoom];
 
-// What a game file's FEN and Result tags do beyond the reader: each hook gets the tag's value
-// (a Result value as one of "1-0", "0-1", "1/2-1/2", "*"). The driver installs both at start-up;
-// a null hook lets the tag pass without effect.
+// Where the tags of a game file go: the named tags' values into tags, the values of the FEN and
+// Result tags to their hooks (a Result value as one of "1-0", "0-1", "1/2-1/2", "*"). Each
+// reading puts its own in place and the previous ones back at its end; what is null lets the
+// tag pass without effect, so a reading that sets nothing changes nothing.
 using PgnTagHook = void (*)(const char* value);
 struct PgnTagHooks {
+  GameTags* tags = nullptr;
   PgnTagHook fen = nullptr;
   PgnTagHook result = nullptr;
 };
 extern PgnTagHooks pgn_tag_hooks;
 
+// pgn_tag_hooks set to hooks while it lives.
+class ScopedPgnTagHooks {
+ public:
+  explicit ScopedPgnTagHooks(const PgnTagHooks& hooks) : kept_(pgn_tag_hooks) { pgn_tag_hooks = hooks; }
+  ~ScopedPgnTagHooks() { pgn_tag_hooks = kept_; }
+  ScopedPgnTagHooks(const ScopedPgnTagHooks&) = delete;
+  ScopedPgnTagHooks& operator=(const ScopedPgnTagHooks&) = delete;
+
+ private:
+  PgnTagHooks kept_;
+};
+
 // The next item of file; its text is left in pgn_item_text. A null file resets the reader
 // (call it before each new file) and returns 0; mode PgnAskLineNumber returns
-// pgn_line_number. Tag values go into game_tags as they are read, a Result value to its hook;
-// a FEN tag goes to its hook and yields no item.
+// pgn_line_number. Tag values go where pgn_tag_hooks says as they are read; a FEN tag yields no
+// item. "{", "(", "$" and ";" begin a new word wherever they stand; a ";" comment runs to the
+// end of its line, and a line that begins with "%" is passed over, outside brace comments.
 int ReadPgnItem(FILE* file, int mode);
 
 // The legal move of side at ply that a token names (> 0), 0 when it names none (move

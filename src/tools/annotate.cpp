@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "driver/game_record.h"
 #include "driver/game_reset.h"
 #include "driver/game_setup.h"
 #include "driver/input.h"
@@ -166,13 +167,22 @@ bool ReadSettings(AnnotationFormat format, int word_count, const char* const* wo
 // game), or after a game ended at a token (the item begins the next game).
 enum class ReadPlace { TagSection, AfterMove, AfterGame };
 
+// The tags of the game being read, apart from the game in progress.
+struct TagsRead {
+  GameTags tags;
+  char result[sizeof game.game_result];
+};
+TagsRead tags_read;
+
+void KeepResultRead(const char* value) { std::snprintf(tags_read.result, sizeof tags_read.result, "%s", value); }
+
 // A game's tags are its own: what it lacks is "?" (Elo tags empty, the result "*").
-void ClearGameTags() {
-  for (char* value : {game_tags.event, game_tags.site, game_tags.date, game_tags.round, game_tags.white,
-                      game_tags.black})
+void ClearTagsRead() {
+  GameTags& tags = tags_read.tags;
+  for (char* value : {tags.event, tags.site, tags.date, tags.round, tags.white, tags.black})
     std::snprintf(value, kTagRoom, "?");
-  game_tags.white_elo[0] = game_tags.black_elo[0] = 0;
-  std::snprintf(game.game_result, sizeof game.game_result, "*");
+  tags.white_elo[0] = tags.black_elo[0] = 0;
+  std::snprintf(tags_read.result, sizeof tags_read.result, "*");
 }
 
 // The next item. A FEN tag runs "setboard" inside the reader: among the tags it sets the game's
@@ -181,15 +191,13 @@ void ClearGameTags() {
 // without a FEN tag starts from the standard position.
 int ReadNextItem(AnnotationRun& run, int mode, ReadPlace place) {
   SearchBlock* root = run.root;
-  const GameTags kept_tags = game_tags;
-  char kept_result[sizeof game.game_result];
-  std::memcpy(kept_result, game.game_result, sizeof kept_result);
+  const TagsRead kept_tags = tags_read;
   const Position kept_position = root->position;
   const PlyState kept_state = root->plies.ply_state[0];
   const Color kept_side = game.side_to_move;
   const int kept_number = game_progress.current_move_number;
 
-  if (place != ReadPlace::TagSection) ClearGameTags();
+  if (place != ReadPlace::TagSection) ClearTagsRead();
   game.initial_fen[0] = 0;
   const int item = ReadPgnItem(run.input, mode);
   const bool fen_read = game.initial_fen[0] != 0;
@@ -206,10 +214,7 @@ int ReadNextItem(AnnotationRun& run, int mode, ReadPlace place) {
   std::memcpy(game.initial_fen, run.game_fen, sizeof game.initial_fen);
 
   const bool same_game = place == ReadPlace::AfterMove && item != PgnTagLine && !fen_read;
-  if (place != ReadPlace::TagSection && (item == PgnEndOfFile || same_game)) {
-    game_tags = kept_tags;
-    std::memcpy(game.game_result, kept_result, sizeof kept_result);
-  }
+  if (place != ReadPlace::TagSection && (item == PgnEndOfFile || same_game)) tags_read = kept_tags;
   return item;
 }
 
@@ -341,12 +346,20 @@ const char* SymbolOf(const AnnotationRun& run, int value, Color side) {
   return ScoreToSymbol(value, side, format == AnnotateHtml, format == AnnotateLatex);
 }
 
+// "{depth:score}" in front of a line, label before the depth. In LaTeX it stands outside the
+// chess package's move mode, where ':' and '-' are active.
+void WriteScoreComment(const AnnotationRun& run, const char* label, int depth, const char* score) {
+  if (run.settings.format == AnnotateLatex)
+    std::fprintf(run.output, "\\begin{nochess}\\{%s%d:%s\\}\\end{nochess}", label, depth, score);
+  else std::fprintf(run.output, "{%s%d:%s}", label, depth, score);
+}
+
 // "({depth:score} moves symbol)", in LaTeX a variation environment.
 void WriteSearchedLine(const AnnotationRun& run, Color side, const SearchedLine& searched) {
   const bool latex = run.settings.format == AnnotateLatex;
-  const char* score = FormatScoreSigned(searched.value, side);
-  if (latex) std::fprintf(run.output, "   \\begin{variation}\\{%d:%s\\}", searched.line.path_iteration, score);
-  else std::fprintf(run.output, "%*s({%d:%s}", kIndent, "", searched.line.path_iteration, score);
+  if (latex) std::fprintf(run.output, "   \\begin{variation}");
+  else std::fprintf(run.output, "%*s(", kIndent, "");
+  WriteScoreComment(run, "", searched.line.path_iteration, FormatScoreSigned(searched.value, side));
   std::fprintf(run.output, " ");
   WriteLineMoves(run, side, searched.line, true);
   if (latex) std::fprintf(run.output, " %s\n   \\end{variation}\n", SymbolOf(run, searched.value, side));
@@ -397,7 +410,8 @@ bool AnnotateSuggestion(AnnotationRun& run, Color side) {
     std::fprintf(run.output, "%s\n", run.line_end);
     run.line_broken = true;
   }
-  std::fprintf(run.output, "%*s({suggested %d:%s}", kIndent, "", line.path_iteration, FormatScoreSigned(value, side));
+  std::fprintf(run.output, "%*s(", kIndent, "");
+  WriteScoreComment(run, "suggested ", line.path_iteration, FormatScoreSigned(value, side));
   WriteLineMoves(run, side, line, false);
   std::fprintf(run.output, " %s)%s\n", SymbolOf(run, value, side), run.line_end);
   return true;
@@ -501,13 +515,14 @@ bool AnnotateGame(AnnotationRun& run) {
 
   char fen[kFenTagRoom];
   if (run.game_fen[0]) WriteStartFen(run, fen, sizeof fen);
-  WriteGameHeader(run.output, settings.format, run.note, run.game_fen[0] ? fen : nullptr);
-  std::memcpy(run.game_result, game.game_result, sizeof run.game_result);
+  std::memcpy(run.game_result, tags_read.result, sizeof run.game_result);
+  WriteGameHeader(run.output, settings.format, run.note, tags_read.tags, run.game_result,
+                  run.game_fen[0] ? fen : nullptr);
   run.colour_code = settings.colour_code;
   if (settings.player[0]) {
-    if (std::strstr(game_tags.white, settings.player)) {
+    if (std::strstr(tags_read.tags.white, settings.player)) {
       run.colour_code = white;
-    } else if (std::strstr(game_tags.black, settings.player)) {
+    } else if (std::strstr(tags_read.tags.black, settings.player)) {
       run.colour_code = black;
     } else {
       EmitText(MessageAlways, "Player name doesn't match any PGN name tag, retry\n");
@@ -528,8 +543,10 @@ bool AnnotateGame(AnnotationRun& run) {
   return true;
 }
 
-// Every game of the file; false when the command ended at a game without the document end.
+// Every game of the file; false when the command ended at a game without the document end. The
+// game in progress keeps its tags.
 bool AnnotateFile(AnnotationRun& run) {
+  const ScopedPgnTagHooks hooks(PgnTagHooks{&tags_read.tags, SetBoardFromFenTag, KeepResultRead});
   ReadPgnItem(nullptr, PgnReadPlain);
   run.item = ReadNextItem(run, PgnReadPlain, ReadPlace::AfterGame);
   while (run.item != PgnEndOfFile && !run.interrupted)

@@ -3,9 +3,7 @@
 #include <cstring>
 
 #include "driver/startup.h"
-#include "driver/state.h"
 #include "notation/format.h"
-#include "notation/game_tags.h"
 #include "tools/latex_writer.h"
 
 namespace {
@@ -33,44 +31,45 @@ void WriteSideNote(FILE* stream, AnnotationFormat format, const AnnotationNote& 
   std::fprintf(stream, "%s%s\n", braces ? "}" : "", AnnotationLineEnd(format));
 }
 
-void WriteLatexHeader(FILE* stream) {
+void WriteLatexHeader(FILE* stream, const GameTags& tags, const char* result) {
   const char* line_end = AnnotationLineEnd(AnnotateLatex);
   auto text = [stream](const char* value) { WriteOutputText(stream, AnnotateLatex, value); };
   std::fprintf(stream, "\\textbf{\\sc ");
-  text(game_tags.white);
+  text(tags.white);
   std::fprintf(stream, " ");
-  text(game_tags.white_elo);
+  text(tags.white_elo);
   std::fprintf(stream, " -- ");
-  text(game_tags.black);
+  text(tags.black);
   std::fprintf(stream, " ");
-  text(game_tags.black_elo);
+  text(tags.black_elo);
   std::fprintf(stream, "}%s\n{\\em ", line_end);
-  text(game_tags.site);
+  text(tags.site);
   std::fprintf(stream, ", ");
-  text(game_tags.date);
+  text(tags.date);
   std::fprintf(stream, "}%s\n{\\small ", line_end);
-  text(game_tags.event);
+  text(tags.event);
   std::fprintf(stream, ", Round: ");
-  text(game_tags.round);
+  text(tags.round);
   std::fprintf(stream, "}%s\n\\begin{mainline}{", line_end);
-  text(game.game_result);
+  text(result);
   std::fprintf(stream, "}{Morvik v%s}\n", kVersionText);
 }
 
 }  // namespace
 
-void WriteGameHeader(FILE* stream, AnnotationFormat format, const AnnotationNote& note, const char* fen) {
-  if (format == AnnotateLatex) return WriteLatexHeader(stream);
+void WriteGameHeader(FILE* stream, AnnotationFormat format, const AnnotationNote& note, const GameTags& tags,
+                     const char* result, const char* fen) {
+  if (format == AnnotateLatex) return WriteLatexHeader(stream, tags, result);
   const char* line_end = AnnotationLineEnd(format);
-  WriteTagLine(stream, format, "Event", game_tags.event);
-  WriteTagLine(stream, format, "Site", game_tags.site);
-  WriteTagLine(stream, format, "Date", game_tags.date);
-  WriteTagLine(stream, format, "Round", game_tags.round);
-  WriteTagLine(stream, format, "White", game_tags.white);
-  WriteTagLine(stream, format, "WhiteElo", game_tags.white_elo);
-  WriteTagLine(stream, format, "Black", game_tags.black);
-  WriteTagLine(stream, format, "BlackElo", game_tags.black_elo);
-  WriteTagLine(stream, format, "Result", game.game_result);
+  WriteTagLine(stream, format, "Event", tags.event);
+  WriteTagLine(stream, format, "Site", tags.site);
+  WriteTagLine(stream, format, "Date", tags.date);
+  WriteTagLine(stream, format, "Round", tags.round);
+  WriteTagLine(stream, format, "White", tags.white);
+  WriteTagLine(stream, format, "WhiteElo", tags.white_elo);
+  WriteTagLine(stream, format, "Black", tags.black);
+  WriteTagLine(stream, format, "BlackElo", tags.black_elo);
+  WriteTagLine(stream, format, "Result", result);
   if (fen) {
     WriteTagLine(stream, format, "SetUp", "1");
     WriteTagLine(stream, format, "FEN", fen);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/types.h"
+#include "notation/game_tags.h"
 #include "tools/annotation_output.h"
 
 struct SearchBlock;
@@ -16,10 +17,11 @@ struct AnnotationNote {
   int time_limit;           // centiseconds
 };
 
-// PGN and HTML: the tags of game_tags and game.game_result, [SetUp "1"] and [FEN] when fen is
-// not null, the annotator, and the run's notes as comments. LaTeX: the players, place and event,
-// and the start of the game's mainline.
-void WriteGameHeader(FILE* stream, AnnotationFormat format, const AnnotationNote& note, const char* fen);
+// PGN and HTML: the game's tags and result, [SetUp "1"] and [FEN] when fen is not null, the
+// annotator, and the run's notes as comments. LaTeX: the players, place and event, and the start
+// of the game's mainline.
+void WriteGameHeader(FILE* stream, AnnotationFormat format, const AnnotationNote& note, const GameTags& tags,
+                     const char* result, const char* fen);
 // The game's result; in LaTeX also the final position of the block with side to move and the
 // notes.
 void WriteGameEnd(FILE* stream, AnnotationFormat format, const AnnotationNote& note, const char* result,

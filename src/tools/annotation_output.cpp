@@ -124,17 +124,12 @@ void WriteOutputText(FILE* stream, AnnotationFormat format, const char* text) {
 }
 
 void WriteTagValue(FILE* stream, AnnotationFormat format, const char* value) {
-  if (format == AnnotateLatex) {
+  if (format != AnnotatePgn) {
     WriteOutputText(stream, format, value);
     return;
   }
-  const unsigned char* run = reinterpret_cast<const unsigned char*>(value);
-  for (const unsigned char* c = run;; ++c) {
-    if (*c && *c != '\\' && *c != '"') continue;
-    WriteOutputRun(stream, format, run, c);
-    if (!*c) break;
-    // The backslash is plain text in HTML too.
-    std::fputc('\\', stream);
-    run = c;
+  for (const char* c = value; *c; ++c) {
+    if (*c == '\\' || *c == '"') std::fputc('\\', stream);
+    std::fputc(*c, stream);
   }
 }

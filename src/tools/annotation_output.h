@@ -16,6 +16,6 @@ const char* AnnotationLineEnd(AnnotationFormat format);
 // character reference; LaTeX escapes its special characters (and '|', which the chess package
 // makes active) and gets UTF-8.
 void WriteOutputText(FILE* stream, AnnotationFormat format, const char* text);
-// A tag value between the quotes of a tag line: \ and " escaped as PGN has them, then written
-// as WriteOutputText does (LaTeX writes values outside tag lines, so it gets no PGN escapes).
+// A tag value between the quotes of a tag line: in annotated PGN with \ and " escaped as PGN
+// has them; HTML and LaTeX show the value as read, written as WriteOutputText does.
 void WriteTagValue(FILE* stream, AnnotationFormat format, const char* value);

@@ -38,7 +38,6 @@ class GameRecord : public testing::Test {
     next_log_number = 0;
     test_support::ResetEngineState();
     game_tags = GameTags{};
-    InstallPgnTagHooks();
     OpenLogPair();
   }
   void TearDown() override {

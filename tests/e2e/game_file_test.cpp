@@ -73,6 +73,8 @@ std::string GameOfCollection(const std::string& path, int n) {
   return text.substr(start, text.find("\n[Event ", start) + 1 - start);
 }
 
+const char kMateInOne[] = "7k/8/6K1/8/8/8/8/R7 w - -";
+
 class GameFiles : public testing::Test {
  protected:
   void SetUp() override {
@@ -127,12 +129,45 @@ TEST_F(GameFiles, ReadAndSavegameRoundTripThroughPgnExtract) {
   }
 }
 
+TEST_F(GameFiles, OnlyAGameReadIntoTheEngineSetsItsTagsAndANewGameStartsFresh) {
+  REQUIRE_SHARED_DATA();
+  const std::string capablanca = std::string(MORVIK_DATA_DIR) + "/pgn/capablanca.pgn";
+  const std::string other = "[Event \"Other\"]\n[Site \"There\"]\n[White \"Them\"]\n[Black \"Us\"]\n[Result \"1-0\"]\n\n"
+                            "1. e4 e5 2. Nf3 {good} Nc6 1-0\n";
+  const std::vector<std::string> mine = {"pgn Event Mine", "pgn White Me"};
+  const std::string kMineTags = "[Event \"Mine \"]\n[Site \"?\"]\n";
+  const std::string kFreshTags = "[Event \"?\"]\n[Site \"?\"]\n";
+  const std::vector<std::string> kUnfinished = {"[Result \"*\"]\n", " *\n"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    Files files;
+    std::vector<std::string> parts;   // texts the saved game holds
+    std::vector<std::string> absent;  // and texts it must not hold
+  } cases[] = {
+      {"a book built from a collection", {"sd 2", "book create " + capablanca + " 20", "e4"}, {},
+       {kFreshTags, "[White \"unknown\"]\n", kUnfinished[0], kUnfinished[1]}, {"Capablanca", "New York", "1-0"}},
+      {"an annotation", {mine[0], mine[1], "sd 2", "annotate other.pgn w 999 0 1", "d2d4"}, {{"other.pgn", other}},
+       {kMineTags, "[White \"Me \"]\n", kUnfinished[0], "3. d4 "}, {"Other", "Them", "1-0"}},
+      {"a test suite", {mine[0], "sd 2", "test suite.epd", "new", mine[0], "e4"},
+       {{"suite.epd", std::string(kMateInOne) + " bm Ra8#;\n"}}, {kMineTags, kUnfinished[0], kUnfinished[1]}, {}},
+      {"a new game after a game read", {"read other.pgn", "new", "xboard", "force", "d2d4"}, {{"other.pgn", other}},
+       {kFreshTags, "[White \"unknown\"]\n", kUnfinished[0], "\n1. d4 *\n"}, {"Other", "Them", "1-0"}},
+      {"a new game after tags set", {mine[0], mine[1], "new", "xboard", "force", "d2d4"}, {},
+       {kFreshTags, kUnfinished[0]}, {"Mine", "Me"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SavedGame saved = SaveGameAfter(c.lines, c.files, &directory_);
+    for (const std::string& part : c.parts) EXPECT_NE(saved.pgn.find(part), std::string::npos) << part << "\n" << saved.pgn;
+    for (const std::string& text : c.absent) EXPECT_EQ(saved.pgn.find(text), std::string::npos) << text << "\n" << saved.pgn;
+  }
+}
+
 TEST_F(GameFiles, TypedMovesEndAtExitAndTheLinesBehindThemStillRun) {
   const SavedGame saved = SaveGameAfter({"read", "e4 e5", "Nf3 Nc6", "exit"}, {}, &directory_);
   EXPECT_NE(saved.pgn.find("\n1. e4 e5 2. Nf3 Nc6 *\n"), std::string::npos) << saved.output;
 }
-
-const char kMateInOne[] = "7k/8/6K1/8/8/8/8/R7 w - -";
 
 TEST_F(GameFiles, SuitesRefuseShellFileAndSuiteLinesAndJudgeTheRest) {
   EngineProcess engine(EngineWith());

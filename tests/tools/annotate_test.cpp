@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -30,6 +31,7 @@
 #include "support/command_output.h"
 #include "support/engine_fixture.h"
 #include "support/epd_oracles.h"
+#include "support/pgn_games.h"
 #include "support/text_files.h"
 #include "tools/html_writer.h"
 #include "tools/latex_writer.h"
@@ -64,7 +66,6 @@ class AnnotateTest : public testing::Test {
  protected:
   void SetUp() override {
     test_support::PrepareEngineForTest();
-    InstallPgnTagHooks();
     verbosity_mask = kInitialVerbosityMask;
     game = GameState{};
     game_tags = GameTags{};
@@ -76,7 +77,8 @@ class AnnotateTest : public testing::Test {
     directory_ = mkdtemp(pattern);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
-    for (const char* name : {"annotate.pgn", "no_tags.pgn"}) std::filesystem::copy_file(kFixtures / name, name);
+    for (const char* name : {"annotate.pgn", "no_tags.pgn", "pgn_forms.pgn"})
+      std::filesystem::copy_file(kFixtures / name, name);
   }
   void TearDown() override {
     std::filesystem::current_path(previous_);
@@ -162,6 +164,16 @@ std::vector<std::vector<std::string>> WrittenTagLines(const std::string& text) {
     if (line.rfind("[", 0) == 0 && line.rfind("[Annotator ", 0) != 0 && !games.empty()) games.back().push_back(line);
   }
   return games;
+}
+
+// A PGN tag line with the \\ and \" escapes of its value undone: the value as read.
+std::string TagLineAsRead(const std::string& line) {
+  std::string read;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == '"')) ++i;
+    read += line[i];
+  }
+  return read;
 }
 
 // The fixture's bytes beyond ASCII are Latin-1; the HTML reader gives them as UTF-8.
@@ -326,8 +338,11 @@ TEST_F(AnnotateTest, HtmlOutputIsValidAndItsBoardsArePgnExtractsPositions) {
   ASSERT_EQ(test_support::RunShell(python + " " + Quoted(script) + " annotate.pgn.html text.txt boards.txt"), 0);
   const std::vector<std::string> text_lines = Lines(ReadText("text.txt"));
   const std::set<std::string> text(text_lines.begin(), text_lines.end());
+  // The tag values show as read, without PGN's escapes.
   for (const auto& tags : ExpectedTagLines("annotate.pgn"))
-    for (const std::string& line : tags) EXPECT_TRUE(text.count(Latin1AsUtf8(line))) << line;
+    for (const std::string& line : tags) EXPECT_TRUE(text.count(Latin1AsUtf8(TagLineAsRead(line)))) << line;
+  EXPECT_TRUE(text.count("[White \"Smith, J. \"Quick\"\"]"));
+  EXPECT_TRUE(text.count("[Event \"Blitz & <Rapid> \\ 100% _#1 {x} ~y^ |z|\"]"));
 
   const std::string html = ReadText("annotate.pgn.html");
   for (const char* once : {"<!DOCTYPE", "<HTML>", "<HEAD>", "</HEAD>", "<BODY ", "</BODY>", "</HTML>"})
@@ -384,7 +399,21 @@ TEST_F(AnnotateTest, LatexOutputTypesetsWithTheChessPackage) {
   EXPECT_NE(tex.find("Qxf7\\#"), std::string::npos);
 
   EXPECT_EQ(Typeset(pdflatex, "annotate.pgn.tex"), 0) << ReadText("latex.out");
-  EXPECT_TRUE(test_support::Exists("annotate.pgn.pdf"));
+  ASSERT_TRUE(test_support::Exists("annotate.pgn.pdf"));
+
+  // The printed text: each score comment as "{depth:score}" (the chess package makes ':' and
+  // '-' active in its move mode), the tag values as read.
+  const std::string pdftotext = test_support::FindProgram("pdftotext");
+  if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (.ci/install-deps installs poppler-utils)";
+  ASSERT_EQ(test_support::RunShell(pdftotext + " -enc UTF-8 annotate.pgn.pdf annotate.txt"), 0);
+  const std::string printed = ReadText("annotate.txt");
+  static const std::regex kComment("\\{(suggested\\s+)?[0-9]+:([+-][0-9]+\\.[0-9][0-9]|[+-]?Mat(e|[0-9]+))\\}");
+  const auto comments = std::distance(std::sregex_iterator(printed.begin(), printed.end(), kComment), std::sregex_iterator());
+  EXPECT_GE(CountOf(tex, "\\begin{variation}"), 25);
+  EXPECT_EQ(comments, CountOf(tex, "\\begin{variation}") + CountOf(tex, "suggested ")) << printed;
+  EXPECT_TRUE(std::regex_search(printed, std::regex("\\{[0-9]+:-[0-9]"))) << printed;  // a score for the other side
+  EXPECT_EQ(CountOf(printed, ". . .,"), 0) << printed;
+  EXPECT_NE(printed.find("Blitz & <Rapid> \\ 100% _#1 {x} ~y^ |z|"), std::string::npos) << printed;
 }
 
 TEST_F(AnnotateTest, ThePlayersNameAndTheFileNameReadAsThemselves) {
@@ -504,30 +533,32 @@ std::string Written(void (*write)(FILE*, AnnotationFormat, const char*), Annotat
 }
 
 TEST(AnnotationOutput, TextAndTagValuesInEachForm) {
+  // Only annotated PGN gets the escapes of a tag value; HTML and LaTeX show it as read.
   const struct {
     const char* name;
     std::string text;
-    std::string pgn_tag, html, html_tag, latex;
+    std::string pgn_tag, html, latex;
   } cases[] = {
-      {"plain", "Kasparov", "Kasparov", "Kasparov", "Kasparov", "Kasparov"},
-      {"specials", "a&b<c>\\d\"e", "a&b<c>\\\\d\\\"e", "a&amp;b&lt;c&gt;\\d&quot;e", "a&amp;b&lt;c&gt;\\\\d\\&quot;e",
+      {"plain", "Kasparov", "Kasparov", "Kasparov", "Kasparov"},
+      {"specials", "a&b<c>\\d\"e", "a&b<c>\\\\d\\\"e", "a&amp;b&lt;c&gt;\\d&quot;e",
        "a\\&b<c>\\textbackslash{}d\"e"},
-      {"the rest of LaTeX's", "{$#_%~^|}", "{$#_%~^|}", "{$#_%~^|}", "{$#_%~^|}",
+      {"a quote", "O\"Brien", "O\\\"Brien", "O&quot;Brien", "O\"Brien"},
+      {"the rest of LaTeX's", "{$#_%~^|}", "{$#_%~^|}", "{$#_%~^|}",
        "\\{\\$\\#\\_\\%\\textasciitilde{}\\textasciicircum{}\\textbar{}\\}"},
-      {"a Latin-1 byte", "Caf\xe9", "Caf\xe9", "Caf&#233;", "Caf&#233;", "Caf\xc3\xa9"},
+      {"a Latin-1 byte", "Caf\xe9", "Caf\xe9", "Caf&#233;", "Caf\xc3\xa9"},
       {"UTF-8 stays", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
-       "Caf&#233; &#8364; &#128512;", "Caf&#233; &#8364; &#128512;", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+       "Caf&#233; &#8364; &#128512;", "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
       {"broken UTF-8 is Latin-1", "\xc0\x80 \xe2\x82 \x80 \xed\xa0\x80", "\xc0\x80 \xe2\x82 \x80 \xed\xa0\x80",
-       "&#192;&#128; &#226;&#130; &#128; &#237;&#160;&#128;", "&#192;&#128; &#226;&#130; &#128; &#237;&#160;&#128;",
+       "&#192;&#128; &#226;&#130; &#128; &#237;&#160;&#128;",
        "\xc3\x80\xc2\x80 \xc3\xa2\xc2\x82 \xc2\x80 \xc3\xad\xc2\xa0\xc2\x80"},
-      {"a sequence cut by a quote", "\xc3\"", "\xc3\\\"", "&#195;&quot;", "&#195;\\&quot;", "\xc3\x83\""},
+      {"a sequence cut by a quote", "\xc3\"", "\xc3\\\"", "&#195;&quot;", "\xc3\x83\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Written(WriteOutputText, AnnotatePgn, c.text), c.text);
     EXPECT_EQ(Written(WriteTagValue, AnnotatePgn, c.text), c.pgn_tag);
     EXPECT_EQ(Written(WriteOutputText, AnnotateHtml, c.text), c.html);
-    EXPECT_EQ(Written(WriteTagValue, AnnotateHtml, c.text), c.html_tag);
+    EXPECT_EQ(Written(WriteTagValue, AnnotateHtml, c.text), c.html);
     EXPECT_EQ(Written(WriteOutputText, AnnotateLatex, c.text), c.latex);
     EXPECT_EQ(Written(WriteTagValue, AnnotateLatex, c.text), c.latex);
   }
@@ -621,6 +652,43 @@ TEST_F(AnnotateTest, GamesEndAtResultsTagsFenTagsAndIllegalMoves) {
   ASSERT_EQ(tags.size(), 2u);
   EXPECT_EQ(tags[0].size(), 9u);
   EXPECT_EQ(tags[1].back(), "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]");
+}
+
+TEST_F(AnnotateTest, TheGameInProgressKeepsItsTagsAndResult) {
+  std::snprintf(game_tags.event, kTagRoom, "Mine");
+  std::snprintf(game_tags.white, kTagRoom, "Me");
+  const GameTags kept = game_tags;
+  for (const char* word : {"annotate", "annotateh", "annotatet"}) {
+    SCOPED_TRACE(word);
+    Run(std::string(word) + " annotate.pgn w 999 0.5 1");
+    EXPECT_EQ(std::memcmp(&game_tags, &kept, sizeof kept), 0) << game_tags.event << " " << game_tags.white;
+    EXPECT_STREQ(game.game_result, "*");
+  }
+  // Each game's own tags are still in its header.
+  EXPECT_EQ(WrittenTagLines(ReadText("annotate.pgn.can")), ExpectedTagLines("annotate.pgn"));
+}
+
+TEST_F(AnnotateTest, MovetextFormsAreReplayedAsPgnExtractAndChessJsReadThem) {
+  const std::string program = test_support::PgnExtract();
+  if (program.empty()) GTEST_SKIP() << "pgn-extract is not installed (.ci/install-deps installs it)";
+  const std::string printed = Run("annotate pgn_forms.pgn w 999 0.5 1");
+  EXPECT_EQ(CountOf(printed, "illegal move"), 0) << printed;
+  const std::vector<std::string> replayed = test_support::PgnExtractGameMoves(program, "pgn_forms.pgn.can");
+  const std::vector<std::string> fixture = test_support::PgnExtractGameMoves(program, "pgn_forms.pgn");
+  const std::string node = test_support::ChessJsNode();
+  const std::vector<std::string> chess_js =
+      node.empty() ? std::vector<std::string>(fixture.size(), test_support::kRefusedGame)
+                   : test_support::ChessJsGameMoves(node, "pgn_forms.pgn");
+  ASSERT_EQ(replayed.size(), 7u);
+  ASSERT_EQ(fixture.size(), replayed.size());
+  ASSERT_EQ(chess_js.size(), replayed.size());
+  for (size_t g = 0; g < replayed.size(); ++g) {
+    // pgn-extract refuses ";" comments; chess.js reads them.
+    const std::string& truth = fixture[g] != test_support::kRefusedGame ? fixture[g] : chess_js[g];
+    if (truth != test_support::kRefusedGame) {
+      EXPECT_EQ(replayed[g], truth) << "game " << g + 1;
+    }
+  }
 }
 
 // ---- the command's answers ----

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "book/build.h"
+#include "book/book_format.h"
 #include "driver/game_setup.h"
 #include "driver/game_record.h"
 #include "driver/state.h"
@@ -24,9 +27,13 @@
 #include "support/position.h"
 #include "support/command_output.h"
 #include "support/epd_oracles.h"
+#include "support/pgn_games.h"
 #include "support/shared_data.h"
+#include "support/text_files.h"
 
 namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
 
 struct Item {
   int kind;
@@ -72,9 +79,10 @@ class PgnReader : public testing::Test {
   void SetUp() override {
     test_support::ResetEngineState();
     game_tags = GameTags{};
-    InstallPgnTagHooks();
+    pgn_tag_hooks = GameRecordTagHooks();
     verbosity_mask = 0xCFF;
   }
+  void TearDown() override { pgn_tag_hooks = PgnTagHooks{}; }
 };
 
 struct ItemCase {
@@ -96,8 +104,23 @@ TEST_F(PgnReader, ItemsOfSmallTexts) {
       {"a weight only from the comment right behind", "e4 {good} e5 {play 30} d4 {x}{play 9} c4 {play 5}{y}", {0},
        {{0, "e4", 0}, {0, "e5", 30}, {0, "d4", 0}, {0, "c4", 5}}},
       {"no weight without a comment right behind", "e4 e5 {play 9}", {0}, {{0, "e4", 0}, {0, "e5", 9}}},
-      {"a brace in a word opens a comment", "Nf3{!} e5", {0}, {{0, "e5", 0}}},
-      {"its suggestion", "Nf3{!} e5", {1}, {{2, "Nf3", 0}, {0, "e5", 0}}},
+      {"a brace ends the word before it", "1. e4{c} e5 2. Nf3", {0}, {{0, "e4", 0}, {0, "e5", 0}, {0, "Nf3", 0}}},
+      {"so does a parenthesis", "1. e4 e5(1...c5 2.Nf3) 2. Nf3", {0}, {{0, "e4", 0}, {0, "e5", 0}, {0, "Nf3", 0}}},
+      {"and a glyph", "1. e4$1 e5$14$2 2. Nf3!?$3", {0}, {{0, "e4", 0}, {0, "e5", 0}, {0, "Nf3!?", 0}}},
+      {"a region ends at its closing mark", "e4 {c}e5 (d4 (c4))Nf3{x}(d4)d4", {0},
+       {{0, "e4", 0}, {0, "e5", 0}, {0, "Nf3", 0}, {0, "d4", 0}}},
+      {"a glued comment is no suggestion", "Nf3{!} e5", {1}, {{0, "Nf3", 0}, {0, "e5", 0}}},
+      {"a glued weight", "e4{play 25} e5", {0}, {{0, "e4", 25}, {0, "e5", 0}}},
+      {"a glyph ends a suggestion", "e4 (d4$1 d5) e5", {1}, {{0, "e4", 0}, {2, "d4", 0}, {0, "e5", 0}}},
+      {"a semicolon comment runs to the end of its line", "e4 ; Nf3 { ( [\ne5;Nc6\n;d4\nNf3", {0},
+       {{0, "e4", 0}, {0, "e5", 0}, {0, "Nf3", 0}}},
+      {"in a variation it hides a closing parenthesis", "e4 (d4 ; )\nd5) e5", {1},
+       {{0, "e4", 0}, {2, "d4", 0}, {0, "e5", 0}}},
+      {"inside braces it is text", "e4 {a ; b} e5 {c ;\n} d4", {0}, {{0, "e4", 0}, {0, "e5", 0}, {0, "d4", 0}}},
+      {"an escaped line is passed over", "e4\n% Nf3 { (\ne5\n % d4\n[Event \"E\"]\n%[Site \"S\"]", {0},
+       {{0, "e4", 0}, {0, "e5", 0}, {0, "d4", 0}, {1, "[Event \"E\"]", 0}}},
+      {"also in a variation", "e4 (d4\n% ) Nf3\nd5) e5", {0}, {{0, "e4", 0}, {0, "e5", 0}}},
+      {"but not in braces", "e4 {a\n% b } e5", {0}, {{0, "e4", 0}, {0, "e5", 0}}},
       {"variation skipped", "e4 (1.d4 d5) e5", {0}, {{0, "e4", 0}, {0, "e5", 0}}},
       {"variation suggested", "e4 (1.d4 d5) e5", {1}, {{0, "e4", 0}, {2, "1.d4", 0}, {0, "e5", 0}}},
       {"nested variations give their first word", "e4 (d4 (c4 c5) d5) e5", {1},
@@ -147,6 +170,21 @@ TEST_F(PgnReader, TagsGoIntoTheirFieldsByExactName) {
     ItemsOf(std::string("[Result \"") + result + "\"]\n", {0});
     EXPECT_STREQ(game.game_result, result);
   }
+}
+
+TEST_F(PgnReader, WithoutHooksTagsChangeNothing) {
+  pgn_tag_hooks = PgnTagHooks{};
+  std::snprintf(game_tags.event, kTagRoom, "Mine");
+  const GameTags kept = game_tags;
+  const std::string position = test_support::PositionText();
+  const std::vector<Item> items = ItemsOf(
+      "[Event \"E\"]\n[White \"W\"]\n[Result \"1-0\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\"]\n\n1... Kd7 1-0\n", {0});
+  EXPECT_EQ(items, (std::vector<Item>{{1, "[Event \"E\"]", 0}, {1, "[White \"W\"]", 0}, {1, "[Result \"1-0\"]", 0},
+                                      {0, "Kd7", 0}, {0, "-0", 0}}));
+  EXPECT_EQ(std::memcmp(&game_tags, &kept, sizeof kept), 0);
+  EXPECT_STREQ(game.game_result, "*");
+  EXPECT_EQ(test_support::PositionText(), position);
+  EXPECT_STREQ(game.initial_fen, "");
 }
 
 TEST_F(PgnReader, FenTagSetsThePositionAndYieldsNoItem) {
@@ -206,6 +244,20 @@ TEST_F(PgnReader, LongLinesAreReadInPieces) {
   EXPECT_STREQ(pgn_item_text, "d4");
   EXPECT_EQ(ReadPgnItem(stream, PgnAskLineNumber), 2);
   std::fclose(stream);
+
+  // An escaped line and a semicolon comment go to the end of their lines, every piece counted.
+  for (const char* start : {"%", "e4 ;"}) {
+    SCOPED_TRACE(start);
+    stream = StreamOver(start + std::string(5000, 'x') + " Nf3\nd4\n");
+    ReadPgnItem(nullptr, 0);
+    EXPECT_EQ(ReadPgnItem(stream, 0), PgnMoveToken);
+    if (start[0] != '%') {
+      EXPECT_EQ(ReadPgnItem(stream, 0), PgnMoveToken);
+    }
+    EXPECT_STREQ(pgn_item_text, "d4");
+    EXPECT_EQ(ReadPgnItem(stream, PgnAskLineNumber), 3);
+    std::fclose(stream);
+  }
 }
 
 TEST_F(PgnReader, TokensToMoves) {
@@ -227,6 +279,106 @@ TEST_F(PgnReader, TokensToMoves) {
     for (const auto& c : cases) EXPECT_EQ(PgnTokenToMove(root, c.token, 0, white), c.move) << c.token;
   });
   EXPECT_EQ(output, "");  // silent
+}
+
+// ---- the forms of movetext against pgn-extract and chess.js ----
+
+// The moves of each game of the file in SAN, read as "read" does: a tag line after moves begins
+// the next game. A token that is neither a move nor a result stands as "?token".
+std::vector<std::string> ReaderGameMoves(const std::string& path) {
+  FILE* stream = std::fopen(path.c_str(), "rb");
+  if (!stream) return {};
+  SearchBlock* root = RootBlock();
+  std::vector<std::string> games;
+  bool moves_seen = true;
+  ReadPgnItem(nullptr, 0);
+  for (int kind; (kind = ReadPgnItem(stream, 0)) != PgnEndOfFile;) {
+    if (kind == PgnTagLine) {
+      if (moves_seen) {
+        game.initial_fen[0] = 0;
+        LoadStartPosition(root);
+        games.emplace_back();
+        moves_seen = false;
+      }
+      continue;
+    }
+    const std::string token = pgn_item_text;
+    const int move = PgnTokenToMove(root, token.c_str(), 0, game.side_to_move);
+    if (games.empty()) games.emplace_back();
+    std::string& line = games.back();
+    if (!line.empty()) line += ' ';
+    if (move <= 0) {
+      if (token != "-0" && token != "-1" && token != "/2-1/2") line += "?" + token;
+      else if (!line.empty()) line.pop_back();
+      continue;
+    }
+    moves_seen = true;
+    line += FormatMoveText(root, static_cast<MoveWord>(move), 0, game.side_to_move);
+    root->plies.ply_state[1] = root->plies.ply_state[0];
+    ApplyGameMove(root, static_cast<MoveWord>(move), game.side_to_move);
+    game.side_to_move ^= 1;
+  }
+  std::fclose(stream);
+  return games;
+}
+
+int WordCount(const std::string& text) {
+  std::istringstream words(text);
+  int count = 0;
+  for (std::string word; words >> word;) ++count;
+  return count;
+}
+
+TEST_F(PgnReader, MovetextFormsAreReadAsPgnExtractAndChessJsReadThem) {
+  // Comments, variations and glyphs glued to the moves, nested regions, lines escaped with "%"
+  // (which chess.js refuses) and ";" comments (which pgn-extract refuses).
+  const std::string path = (kFixtures / "pgn_forms.pgn").string();
+  verbosity_mask = 0;
+  const std::vector<std::string> read = ReaderGameMoves(path);
+  ASSERT_EQ(read.size(), 7u);
+  const std::string program = test_support::PgnExtract();
+  const std::string node = test_support::ChessJsNode();
+  if (program.empty() && node.empty())
+    GTEST_SKIP() << "neither pgn-extract nor chess.js is installed (.ci/install-deps installs both)";
+  std::vector<int> readers(read.size());
+  const struct {
+    const char* name;
+    std::vector<std::string> moves;
+  } oracles[] = {
+      {"pgn-extract", program.empty() ? std::vector<std::string>{} : test_support::PgnExtractGameMoves(program, path)},
+      {"chess.js", node.empty() ? std::vector<std::string>{} : test_support::ChessJsGameMoves(node, path)},
+  };
+  for (const auto& oracle : oracles) {
+    SCOPED_TRACE(oracle.name);
+    if (oracle.moves.empty()) continue;
+    ASSERT_EQ(oracle.moves.size(), read.size());
+    for (size_t g = 0; g < read.size(); ++g) {
+      if (oracle.moves[g] == test_support::kRefusedGame) continue;
+      EXPECT_EQ(read[g], oracle.moves[g]) << "game " << g + 1;
+      ++readers[g];
+    }
+  }
+  if (!program.empty() && !node.empty()) {
+    for (size_t g = 0; g < read.size(); ++g) EXPECT_GE(readers[g], 1) << "game " << g + 1 << " read by neither";
+  }
+
+  // The book builder reads every one of those moves and no other.
+  int moves = 0;
+  for (const std::string& line : read) moves += WordCount(line);
+  const std::string book = test_support::TempPath("forms.bin");
+  BookBuildRequest request;
+  request.output_name = book.c_str();
+  request.input_name = path.c_str();
+  request.max_ply = 100;
+  request.version_word = BookVersionWord("22.8 QX");
+  BookBuildResult built;
+  const std::string printed = test_support::OutputOf([&] { built = BuildBook(request); });
+  if (built.book) std::fclose(built.book);
+  std::remove(book.c_str());
+  ASSERT_EQ(built.outcome, BookBuilt) << printed;
+  EXPECT_EQ(built.figures.games, 7);
+  EXPECT_EQ(built.figures.moves_parsed, moves);
+  EXPECT_EQ(built.figures.errors, 0) << printed;
 }
 
 // ---- the real collections against pgn-extract ----
