@@ -1,6 +1,6 @@
 // The quick ways of the attack tests must agree with the plain ones on every move of many
-// positions: the exchange count against a plain count of the same rules, and the attack test
-// against one that walks the lines.
+// positions: the exchange count against a plain count of the same rules, the sure loss and the
+// sure gain against the count's sign, and the attack test against one that walks the lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +61,7 @@ bool PlainAttackTest(const Position& p, Square s, Color colour) {
 }
 
 struct Counts {
-  long moves = 0;
+  long moves = 0, sure_losses = 0, sure_gains = 0;
 };
 
 void CheckPosition(SearchBlock* block, int ply, Color side, Counts& counts) {
@@ -79,6 +79,14 @@ void CheckPosition(SearchBlock* block, int ply, Color side, Counts& counts) {
     const Square from = MoveFrom(move), to = MoveTo(move);
     const int exchange = ComputeStaticExchange(block, from, to, side);
     ASSERT_EQ(exchange, PlainStaticExchange(p, from, to, side)) << "move " << move;
+    if (ExchangeSurelyLoses(p, from, to, side)) {
+      counts.sure_losses++;
+      ASSERT_LT(exchange, 0) << "move " << move;
+    }
+    if (MoveCaptured(move) && CaptureCannotLose(p, move)) {
+      counts.sure_gains++;
+      ASSERT_GE(exchange, 0) << "move " << move;
+    }
   }
 }
 
@@ -119,7 +127,10 @@ TEST(AttackShortcuts, AgreeWithThePlainTestsOnEveryMove) {
     Walk(block, 1, 2, side, counts);
     if (HasFatalFailure()) return;
   }
+  // Each quick answer was given often enough to mean something.
   EXPECT_GT(counts.moves, 100000);
+  EXPECT_GT(counts.sure_losses, 1000);
+  EXPECT_GT(counts.sure_gains, 1000);
 }
 
 }  // namespace
