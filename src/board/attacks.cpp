@@ -4,9 +4,12 @@ int IsSquareAttacked(const Position& p, Square s, Color c) {
   const Bitboard* men = p.bitboards[c];
   if (pawn_attacks[c ^ 1][s] & men[pawn]) return 1;
   if (knight_attacks[s] & men[knight]) return 1;
-  Bitboard occupied = Occupied(p);
-  if (BishopAttacks(s, occupied) & p.bishops_queens & men[0]) return 1;
-  if (RookAttacks(s, occupied) & p.rooks_queens & men[0]) return 1;
+  const Bitboard occupied = Occupied(p);
+  // A slider looked up only when one stands on a line through s.
+  const Bitboard diagonal_sliders = p.bishops_queens & men[0];
+  if ((diagonal_lines[s] & diagonal_sliders) && (BishopAttacks(s, occupied) & diagonal_sliders)) return 1;
+  const Bitboard straight_sliders = p.rooks_queens & men[0];
+  if ((straight_lines[s] & straight_sliders) && (RookAttacks(s, occupied) & straight_sliders)) return 1;
   if (king_attacks[s] & men[king]) return 1;
   return 0;
 }
@@ -53,36 +56,41 @@ int IsPinnedOnLine(const SearchBlock* block, Color side, Square s, int line_kind
 
 int ComputeStaticExchange(const SearchBlock* block, Square from, Square to, Color side) {
   const Position& p = block->position;
-  Bitboard occupied = Occupied(p);
+  const Bitboard occupied = Occupied(p);
+  const int target = p.board[to] < 0 ? -p.board[to] : p.board[to];
+  const int mover = p.board[from] < 0 ? -p.board[from] : p.board[from];
+  Bitboard occ = occupied & clear_mask[from];
+  // The sliders behind the first mover on its own lines join at once: looking through its
+  // square finds them together with the direct attackers.
+  const Bitboard diagonal_view = (mover == pawn || mover == bishop || mover == queen) ? occ : occupied;
+  const Bitboard straight_view = (mover == pawn || mover == rook || mover == queen) ? occ : occupied;
+  // Sliders are looked up only where one stands on a line through to.
+  const bool diagonal_sliders = (diagonal_lines[to] & p.bishops_queens) != 0;
+  const bool straight_sliders = (straight_lines[to] & p.rooks_queens) != 0;
   Bitboard attackers = (pawn_attacks[black][to] & p.bitboards[white][pawn]) |
                        (pawn_attacks[white][to] & p.bitboards[black][pawn]) |
                        (knight_attacks[to] & (p.bitboards[white][knight] | p.bitboards[black][knight])) |
-                       (BishopAttacks(to, occupied) & p.bishops_queens) |
-                       (RookAttacks(to, occupied) & p.rooks_queens) |
                        (king_attacks[to] & (p.bitboards[white][king] | p.bitboards[black][king]));
+  if (diagonal_sliders) attackers |= BishopAttacks(to, diagonal_view) & p.bishops_queens;
+  if (straight_sliders) attackers |= RookAttacks(to, straight_view) & p.rooks_queens;
+  attackers &= occ;
   int swap[32];
-  int target = p.board[to] < 0 ? -p.board[to] : p.board[to];
-  int mover = p.board[from] < 0 ? -p.board[from] : p.board[from];
   swap[0] = exchange_values[target];
   int at_risk = exchange_values[mover];
   Color c = side ^ 1;
-  Bitboard occ = occupied & clear_mask[from];
-  if (mover == pawn || mover == bishop || mover == queen) attackers |= BishopAttacks(to, occ) & p.bishops_queens;
-  if (mover == pawn || mover == rook || mover == queen) attackers |= RookAttacks(to, occ) & p.rooks_queens;
-  attackers &= occ;
 
   int n = 1;
-  while (attackers && n < 32) {
+  while (n < 32) {
+    const Bitboard own = attackers & p.bitboards[c][0];
+    if (!own) break;
+    // The least valuable attacker of c; own holds at least one man, so some type has it.
     int type = pawn;
-    Bitboard candidates = 0;
-    for (; type <= king; type++) {
-      candidates = attackers & p.bitboards[c][type];
-      if (candidates) break;
-    }
-    if (!candidates) break;
+    Bitboard candidates;
+    while (!(candidates = own & p.bitboards[c][type])) type++;
     occ &= clear_mask[FindLowestBit(candidates)];
-    if (type == pawn || type == bishop || type == queen) attackers |= BishopAttacks(to, occ) & p.bishops_queens;
-    if (type == rook || type == queen) attackers |= RookAttacks(to, occ) & p.rooks_queens;
+    if (diagonal_sliders && (type == pawn || type == bishop || type == queen))
+      attackers |= BishopAttacks(to, occ) & p.bishops_queens;
+    if (straight_sliders && (type == rook || type == queen)) attackers |= RookAttacks(to, occ) & p.rooks_queens;
     attackers &= occ;
     swap[n] = at_risk - swap[n - 1];
     at_risk = exchange_values[type];

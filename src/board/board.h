@@ -63,6 +63,24 @@ inline int IsSquareAttacked(const SearchBlock* block, Square square, Color colou
 int IsPinnedToKing(const SearchBlock* block, Color side, Square square);
 int IsPinnedOnLine(const SearchBlock* block, Color side, Square square, int line_kind, Color enemy);
 int ComputeStaticExchange(const SearchBlock* block, Square from, Square to, Color side);
+// True when the exchange count of side's move from -> to is certainly below zero: an enemy
+// pawn or knight guards to and the mover is worth more than the man on to and that guard
+// together. The count is then at most (man taken) - (mover) + (first recapturer), whatever
+// follows the recapture.
+inline bool ExchangeSurelyLoses(const Position& p, Square from, Square to, Color side) {
+  const Bitboard* them = p.bitboards[side ^ 1];
+  const int guard = (pawn_attacks[side][to] & them[pawn])       ? exchange_values[pawn]
+                    : (knight_attacks[to] & them[knight]) ? exchange_values[knight]
+                                                          : 0;
+  const int mover = exchange_values[p.board[from] < 0 ? -p.board[from] : p.board[from]];
+  const int taken = exchange_values[p.board[to] < 0 ? -p.board[to] : p.board[to]];
+  return guard && mover > taken + guard;
+}
+// True when the capture takes a man worth at least its mover, standing on the target square
+// (so not en passant): its exchange count is then never below zero and need not be made.
+inline bool CaptureCannotLose(const Position& p, MoveWord move) {
+  return exchange_values[MoveCaptured(move)] >= exchange_values[MovePiece(move)] && p.board[MoveTo(move)] != 0;
+}
 int VerifyStoredMove(const SearchBlock* block, int ply, Color side, MoveWord move);
 
 inline Bitboard Occupied(const Position& p) { return p.bitboards[black][0] | p.bitboards[white][0]; }

@@ -20,6 +20,7 @@ Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
 Bitboard ray_north[65], ray_south[65], ray_east[65], ray_west[65];
 Bitboard ray_north_east[65], ray_north_west[65], ray_south_east[65], ray_south_west[65];
+Bitboard diagonal_lines[64], straight_lines[64];
 Bitboard between[64][64];
 int8_t directions[64][64];
 
@@ -208,6 +209,10 @@ void FillAttackTables() {
       ray.table[s] = set;
     }
     ray.table[64] = 0;
+  }
+  for (Square s = 0; s < 64; s++) {
+    diagonal_lines[s] = ray_north_east[s] | ray_north_west[s] | ray_south_east[s] | ray_south_west[s];
+    straight_lines[s] = ray_north[s] | ray_south[s] | ray_east[s] | ray_west[s];
   }
 
   for (Square a = 0; a < 64; a++)

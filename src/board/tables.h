@@ -24,6 +24,8 @@ extern Bitboard knight_attacks[64];
 extern Bitboard king_attacks[64];
 extern Bitboard ray_north[65], ray_south[65], ray_east[65], ray_west[65];
 extern Bitboard ray_north_east[65], ray_north_west[65], ray_south_east[65], ray_south_west[65];
+// Every square a bishop or a rook on s would reach on an empty board.
+extern Bitboard diagonal_lines[64], straight_lines[64];
 extern Bitboard between[64][64];
 extern int8_t directions[64][64];
 

@@ -32,7 +32,8 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
 void ScorePieceCounts(SearchBlock* block, Color side);
 void ScoreMaterial(SearchBlock* block, Color side_to_move);
 
-// Pawn structure into block->eval.pawn_entry (scores, shelters, pawn and passed files).
+// Pawn structure into block->eval.pawn_entry (scores, shelters, pawn and passed files); sets the
+// entry's key to the position's pawn key, so the block never keeps fields under another key.
 void ScorePawnStructure(SearchBlock* block, Color side);
 
 // Passed pawns and pawn races.

@@ -73,6 +73,8 @@ uint8_t ShelterByte(int value) { return static_cast<uint8_t>(value < 0 ? 0 : val
 void ScorePawnStructure(SearchBlock* block, Color s) {
   PawnHashEntry& entry = block->eval.pawn_entry;
   const Position& position = block->position;
+  // From here on the entry holds these pawns, whichever caller rewrites it.
+  entry.key = position.pawn_hash_key;
   const Color e = s ^ 1;
   const Bitboard own = position.bitboards[s][pawn], enemy = position.bitboards[e][pawn];
   const Bitboard pawns = own | enemy;

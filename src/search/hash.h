@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "platform/prefetch.h"
 #include "search/records.h"
 
 enum TableBound : uint32_t {
@@ -97,6 +98,13 @@ inline uint64_t TablePositionKey(const SearchBlock* block, Color side) {
 }
 inline TranspositionBucket& BucketOfKey(uint64_t key) {
   return hash_tables.tt_base[key & hash_tables.tt_bucket_mask];
+}
+// Starts fetching the bucket of the position side is to move in; a bucket may straddle two
+// cache lines, so both are asked for.
+inline void PrefetchTranspositionBucket(const SearchBlock* block, Color side) {
+  const char* bucket = reinterpret_cast<const char*>(&BucketOfKey(TablePositionKey(block, side)));
+  PrefetchForRead(bucket);
+  PrefetchForRead(bucket + sizeof(TranspositionBucket) - 1);
 }
 // The always-replace entry is chosen by the lowest key bit above the bucket bits.
 inline TranspositionEntry& ReplaceEntryOfKey(TranspositionBucket& bucket, uint64_t key) {

@@ -4,6 +4,7 @@
 #pragma once
 #include "board/board.h"
 #include "eval/personality.h"
+#include "search/hash.h"
 #include "search/search.h"
 
 // What a node kind does differently when it searches a move.
@@ -61,6 +62,8 @@ inline int SearchChild(SearchBlock* block, int alpha, int beta, Color side, int 
 // again with the whole window when it beats alpha inside it.
 inline MoveOutcome SearchMadeMove(SearchBlock* block, const MoveSearchRules& rules, int alpha, int beta, Color side,
                                   int depth, int ply, bool first) {
+  // A child that is a tree node probes the table first: its bucket is fetched meanwhile.
+  if (depth > 1) PrefetchTranspositionBucket(block, side ^ 1);
   const int e = DecideDepthAdjustment(block, side, ply, depth);
   int n = depth + e - 1;
 

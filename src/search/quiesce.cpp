@@ -38,10 +38,13 @@ int CollectQuietingCaptures(SearchBlock* block, int ply, Color side, bool exchan
     const PieceType taken_type = MoveCaptured(move);
     if (taken_type == king) return -1;
     const int mover = exchange_values[MovePiece(move)], taken = exchange_values[taken_type];
+    // Where only whether it loses counts, an even trade needs no exchange count.
+    const bool even_trade = !exchange_keys && CaptureCannotLose(block->position, move);
     int key;
-    if (taken > mover || their_pieces == piece_weights[taken_type]) {
+    if (taken > mover || even_trade || their_pieces == piece_weights[taken_type]) {
       key = exchange_keys ? taken : taken * 128 - mover;
     } else {
+      if (ExchangeSurelyLoses(block->position, MoveFrom(move), MoveTo(move), side)) continue;
       const int s = ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side);
       if (s < 0) continue;
       key = exchange_keys ? s : taken * 128 - mover;
@@ -120,7 +123,9 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
   for (MoveWord* m = pool + start; m < end; m++) {
     const MoveWord move = *m;
     block->plies.current_move[ply] = move;
-    if (ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side) < 0) continue;
+    if (ExchangeSurelyLoses(block->position, MoveFrom(move), MoveTo(move), side) ||
+        ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side) < 0)
+      continue;
     int v;
     if (!SearchQuietingMove(block, ply, side, move, alpha, beta, &v)) continue;
     if (v > alpha) {

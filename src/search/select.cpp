@@ -75,7 +75,7 @@ int SelectMove(SearchBlock* block, int ply, Color side) {
           continue;
         }
         const int mover = Value(MovePiece(move)), taken = Value(MoveCaptured(move));
-        if (mover < taken) {
+        if (CaptureCannotLose(block->position, move)) {
           keys[i] = taken * 128 - mover;
           state.good_captures++;
         } else {
@@ -158,7 +158,7 @@ int SelectEvasion(SearchBlock* block, int ply, Color side) {
           continue;
         }
         const int mover = Value(MovePiece(move)), taken = Value(MoveCaptured(move));
-        if (mover < taken) {
+        if (CaptureCannotLose(block->position, move)) {
           keys[i] = taken * 128 - mover;
         } else {
           const int s = ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side);

@@ -20,6 +20,9 @@ PREAMBLES = {
     "console": [CONSOLE_MOVE_TIME],
     "xboard": ["xboard", "protover 2"],
 }
+# An annotation ends with the fixed move time off, so at the console the short clock is set again
+# behind it: the start clock would give each later move a deaf search of some twenty seconds.
+CLOCK_CLEARING_COMMANDS = {"annotate", "annotateh", "annotatet"}
 PAUSE_BUDGET = 3.0  # seconds of pauses in one sequence at most
 SEARCH_WORDS = {"go", "move", "analyze", "playother", "white", "black", "usermove", "search", "?"}
 PATH_COMMANDS = {"input", "savepos", "savegame", "log", "logpath", "bookpath", "tbpath", "read", "reada",
@@ -233,9 +236,9 @@ class Generator:
             self.batch = True
             if self.mode == "xboard":  # see BATCH_MODE_PREFIX
                 units = [Unit([Line(t.encode()) for t in BATCH_MODE_PREFIX] + units[0].items)]
-        elif self.keeps_clock_short() and word == "st":
+        elif self.keeps_clock_short() and (word == "st" or W.resolve(self.v.rows, word) in CLOCK_CLEARING_COMMANDS):
             # The argument is read; the clock stays short (see CONSOLE_MOVE_TIME).
-            units = [Unit(units[0].items + [Line(CONSOLE_MOVE_TIME.encode())])]
+            units = [self.keeping_short_clock(units[0])]
         if word in SEARCH_WORDS and self.r.random() < 0.6:
             units += self.pause(1.2)
         return units
@@ -448,11 +451,16 @@ class Generator:
                  self.pick(["0.01", "0.02", "0.05"])]
         words += [self.pick(["1", "2", "3", "-2", "0", self.number()])] if self.r.random() < 0.6 else []
         units.append(self.line("sd " + self.pick(["1", "2"])))
-        units.append(self.line(" ".join([word] + words)))
-        if self.keeps_clock_short():
-            # An annotation leaves no fixed move time behind.
-            units[-1] = Unit(units[-1].items + [Line(CONSOLE_MOVE_TIME.encode())])
+        # An annotation leaves no fixed move time behind.
+        units.append(self.keeping_short_clock(self.line(" ".join([word] + words))))
         return units
+
+    def keeping_short_clock(self, unit):
+        """The unit, followed by the short clock within it where the clock is kept short (shrinking
+        keeps both)."""
+        if not self.keeps_clock_short():
+            return unit
+        return Unit(unit.items + [Line(CONSOLE_MOVE_TIME.encode())], stream=unit.stream)
 
     def ending_units(self):
         return [self.line(self.pick(["exit", "exit", "exit", "end", "quit"]))]

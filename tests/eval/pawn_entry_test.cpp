@@ -1,0 +1,133 @@
+// The block's own pawn entry across positions: whatever rewrites it ("score" recomputes the
+// pawn structure of any position, pawnless ones too) leaves it under the key of the pawns it
+// describes, so a later evaluation never reads another structure's fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/commands/handlers.h"
+#include "driver/state.h"
+#include "eval/pawn_cache.h"
+#include "search/hash.h"
+#include "search/records.h"
+#include "support/captured_stdout.h"
+#include "support/engine_state.h"
+#include "support/eval_setup.h"
+#include "support/position.h"
+
+namespace {
+
+// The first position of the fault, its pawn structure without pawns of any kind, the same
+// pawns under other pieces, and other pawns.
+constexpr const char* kMiddlegame = "r4rk1/1b1nqpp1/pp2p2p/7n/P1BP4/2N2N2/1P2QPPP/2R2RK1 w - -";
+constexpr const char* kRookEnding = "4k3/8/8/8/8/8/8/R3K3 w - -";
+constexpr const char* kQueenEnding = "6k1/8/8/3q4/8/8/8/4K2Q b - -";
+constexpr const char* kSamePawnsFewerPieces = "6k1/5pp1/pp2p2p/8/P2P4/8/1P3PPP/6K1 w - -";
+constexpr const char* kOtherPawns = "4k3/pp4pp/8/3p4/4P3/8/PP3PPP/4K3 b - -";
+
+enum class Way { kScoreCommand, kEvaluation };
+
+struct Step {
+  const char* fen;
+  Way way;
+};
+
+struct Order {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+class PawnEntryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPersonality();
+    ResetImbalanceTable();
+    test_support::ResetEngineState();
+    side_draw_value[black] = side_draw_value[white] = 0;
+    ASSERT_EQ(ResizePawnCache(16384), 1);
+    block_ = CreateSearchBlock();
+    fresh_ = CreateSearchBlock();
+  }
+  void TearDown() override {
+    DestroySearchBlock(block_);
+    DestroySearchBlock(fresh_);
+    std::free(pawn_table_base);
+    pawn_table_base = nullptr;
+    pawn_table_entries = pawn_table_mask = 0;
+  }
+
+  // White's score of fen at ply 1 as "score" computes it, on block as it stands.
+  static int WhiteScoreOn(SearchBlock* block, const char* fen) {
+    const Color side = test_support::SetUpFen(fen, block, test_support::FenChecks::kUnchecked);
+    const int score = ScorePosition(block, 1, side, -99999, 99999);
+    return side == white ? score : -score;
+  }
+
+  // The score of fen on a block and a cache that have seen no other position.
+  int FreshWhiteScore(const char* fen) {
+    EmptyPawnHashTable();
+    fresh_->eval.pawn_entry = PawnHashEntry{};
+    const int score = WhiteScoreOn(fresh_, fen);
+    EmptyPawnHashTable();
+    return score;
+  }
+
+  // The total line of "score" in centipawns.
+  int ScoreCommandTotal(const char* fen) {
+    game.side_to_move = test_support::SetUpFen(fen, block_, test_support::FenChecks::kUnchecked);
+    const std::string out = test_support::CommandOutput(RunScoreCommand, {"score"}, nullptr, block_);
+    const size_t at = out.find("total..........");
+    EXPECT_NE(at, std::string::npos) << out;
+    return at == std::string::npos ? 0 : static_cast<int>(std::lround(std::atof(out.c_str() + at + 15) * 100));
+  }
+
+  SearchBlock* block_ = nullptr;
+  SearchBlock* fresh_ = nullptr;
+};
+
+TEST_F(PawnEntryTest, EveryOrderOfPositionsScoresAsAFreshEvaluation) {
+  const std::vector<Order> orders = {
+      {"pawns, pawnless by score, the same pawns",
+       {{kMiddlegame, Way::kScoreCommand}, {kRookEnding, Way::kScoreCommand}, {kMiddlegame, Way::kScoreCommand}}},
+      {"pawns, pawnless by score, the same pawns in the search",
+       {{kMiddlegame, Way::kEvaluation}, {kRookEnding, Way::kScoreCommand}, {kMiddlegame, Way::kEvaluation}}},
+      {"pawnless, then pawns",
+       {{kRookEnding, Way::kScoreCommand}, {kMiddlegame, Way::kScoreCommand}, {kQueenEnding, Way::kScoreCommand}}},
+      {"pawns, two pawnless, the same pawns under other pieces",
+       {{kMiddlegame, Way::kScoreCommand},
+        {kQueenEnding, Way::kScoreCommand},
+        {kRookEnding, Way::kEvaluation},
+        {kSamePawnsFewerPieces, Way::kEvaluation}}},
+      {"other pawns between",
+       {{kMiddlegame, Way::kScoreCommand},
+        {kOtherPawns, Way::kScoreCommand},
+        {kRookEnding, Way::kScoreCommand},
+        {kOtherPawns, Way::kEvaluation},
+        {kMiddlegame, Way::kScoreCommand}}},
+  };
+  for (const Order& order : orders) {
+    block_->eval.pawn_entry = PawnHashEntry{};
+    EmptyPawnHashTable();
+    for (size_t i = 0; i < order.steps.size(); i++) {
+      const Step& step = order.steps[i];
+      const int expected = FreshWhiteScore(step.fen);
+      if (step.way == Way::kScoreCommand) {
+        EXPECT_EQ(ScoreCommandTotal(step.fen), expected) << order.name << ", step " << i << ": " << step.fen;
+      }
+      // The block goes on to the next step as the step left it.
+      EXPECT_EQ(WhiteScoreOn(block_, step.fen), expected) << order.name << ", step " << i << ": " << step.fen;
+    }
+  }
+}
+
+TEST_F(PawnEntryTest, TheFirstPositionScoresTheSameBeforeAndAfterAPawnlessOne) {
+  const int before = ScoreCommandTotal(kMiddlegame);
+  EXPECT_EQ(before, 73);
+  ScoreCommandTotal(kRookEnding);
+  EXPECT_EQ(ScoreCommandTotal(kMiddlegame), before);
+}
+
+}  // namespace
