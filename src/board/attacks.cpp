@@ -1,19 +1,5 @@
 #include "board/board.h"
 
-int IsSquareAttacked(const Position& p, Square s, Color c) {
-  const Bitboard* men = p.bitboards[c];
-  if (pawn_attacks[c ^ 1][s] & men[pawn]) return 1;
-  if (knight_attacks[s] & men[knight]) return 1;
-  const Bitboard occupied = Occupied(p);
-  // A slider looked up only when one stands on a line through s.
-  const Bitboard diagonal_sliders = p.bishops_queens & men[0];
-  if ((diagonal_lines[s] & diagonal_sliders) && (BishopAttacks(s, occupied) & diagonal_sliders)) return 1;
-  const Bitboard straight_sliders = p.rooks_queens & men[0];
-  if ((straight_lines[s] & straight_sliders) && (RookAttacks(s, occupied) & straight_sliders)) return 1;
-  if (king_attacks[s] & men[king]) return 1;
-  return 0;
-}
-
 // Kinds 1, 7, 8, 9: the lines through s; the king is the first man one way, an enemy slider
 // moving along that line the first man the other way.
 static int IsPinnedAlong(const SearchBlock* block, Color side, Square s, int kind, Color enemy) {
