@@ -35,6 +35,19 @@ int IsPinnedToKing(const SearchBlock* block, Color side, Square s) {
   return IsPinnedAlong(block, side, s, d < 0 ? -d : d, side ^ 1);
 }
 
+Bitboard PinnedMen(const Position& p, Color side) {
+  const Square k = p.king_square[side];
+  const Bitboard them = p.bitboards[side ^ 1][0], occupied = Occupied(p);
+  // Enemy sliders on a line through the king, seen from it through side's own men.
+  Bitboard snipers = (BishopAttacks(k, them) & p.bishops_queens & them) | (RookAttacks(k, them) & p.rooks_queens & them);
+  Bitboard pinned = 0;
+  for (; snipers; snipers &= snipers - 1) {
+    const Bitboard blockers = between[k][__builtin_ctzll(snipers)] & occupied;
+    if (blockers && !(blockers & (blockers - 1))) pinned |= blockers;
+  }
+  return pinned & p.bitboards[side][0];
+}
+
 int IsPinnedOnLine(const SearchBlock* block, Color side, Square s, int line_kind, Color enemy) {
   if (line_kind != 7 && line_kind != 8 && line_kind != 9) return 0;
   return IsPinnedAlong(block, side, s, line_kind, enemy);

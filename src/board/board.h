@@ -75,6 +75,10 @@ inline int IsSquareAttacked(const SearchBlock* block, Square square, Color colou
 }
 int IsPinnedToKing(const SearchBlock* block, Color side, Square square);
 int IsPinnedOnLine(const SearchBlock* block, Color side, Square square, int line_kind, Color enemy);
+// Every man of side that IsPinnedToKing finds pinned, at once: a man is pinned when it alone
+// stands between side's king and an enemy slider that moves along their line. The king must
+// be on the board.
+Bitboard PinnedMen(const Position& position, Color side);
 int ComputeStaticExchange(const SearchBlock* block, Square from, Square to, Color side);
 // True when the exchange count of side's move from -> to is certainly below zero: an enemy
 // pawn or knight guards to and the mover is worth more than the man on to and that guard
