@@ -178,12 +178,7 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
       125 + 4 * (c[white][knight] + c[white][bishop] + c[white][rook] + 2 * c[white][queen] + c[black][knight] +
                  c[black][bishop] + c[black][rook] + 2 * c[black][queen]);
   if (!(lazy - margin >= beta || lazy + margin <= alpha)) {
-    for (Color s = black; s <= white; s++) {
-      ScoreKnights(block, s);
-      ScoreBishops(block, s);
-      ScoreRooks(block, s);
-      ScoreQueens(block, s);
-    }
+    for (Color s = black; s <= white; s++) ScorePieces(block, s);
     ScoreKings(block, ply, black);
     ScoreKings(block, ply, white);
   }

@@ -45,6 +45,8 @@ void ScoreKnights(SearchBlock* block, Color side);
 void ScoreBishops(SearchBlock* block, Color side);
 void ScoreRooks(SearchBlock* block, Color side);
 void ScoreQueens(SearchBlock* block, Color side);
+// The four above in one pass over the side's shared facts.
+void ScorePieces(SearchBlock* block, Color side);
 void ScoreKings(SearchBlock* block, int ply, Color side);
 void ScoreDevelopment(SearchBlock* block, int ply, Color side);
 
