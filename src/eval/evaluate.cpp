@@ -19,6 +19,7 @@ constexpr int32_t kDefaultImbalance[9][9] = {
     {35, 70, 105, 105, 105, 105, 105, 105, 105}};
 
 constexpr int kCanWinWhite = 1, kCanWinBlack = 2;
+constexpr int kFullSkill = 100;
 
 inline int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
@@ -214,12 +215,17 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
   const int rule50 = block->plies.ply_state[ply].rule50_count;
   if (rule50 > 80) score = score * (rule50 < 101 ? 101 - rule50 : 0) / 20 + draw;
 
-  // At full skill the number drawn adds nothing; helper threads then leave the shared stream
-  // alone, since every write to it moves its cache line between cores. The main thread keeps
-  // drawing, so a search on one thread takes exactly the numbers it always took.
-  const uint32_t noise = (skill_level < 100 || block->split.owner_thread == 0) ? DrawRandom() : 0;
-  const int64_t spread = 10000 - 100 * int64_t{skill_level};
-  score = score * skill_level / 100 + static_cast<int>((uint64_t{noise} * static_cast<uint64_t>(spread)) >> 32) / 100;
+  // At full skill the number drawn adds nothing and the score stands; helper threads then
+  // leave the shared stream alone, since every write to it moves its cache line between
+  // cores. The main thread keeps drawing, so a search on one thread takes exactly the
+  // numbers it always took.
+  if (skill_level == kFullSkill) {
+    if (block->split.owner_thread == 0) DrawRandom();
+  } else {
+    const uint32_t noise = DrawRandom();
+    const int64_t spread = 10000 - 100 * int64_t{skill_level};
+    score = score * skill_level / 100 + static_cast<int>((uint64_t{noise} * static_cast<uint64_t>(spread)) >> 32) / 100;
+  }
 
   return side_to_move == white ? score : -score;
 }
