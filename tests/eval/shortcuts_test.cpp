@@ -2,6 +2,7 @@
 // suites' positions and every position one legal move away from them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "search/records.h"
 #include "support/eval_setup.h"
 #include "support/shared_data.h"
 
@@ -28,18 +30,18 @@ std::vector<std::string> SuitePositions() {
   return positions;
 }
 
-// Calls check(block, side to move, text) on each suite position and on each position one
-// legal move from it (made at ply 1).
+// Calls check(block, side to move, ply, text) on each suite position (ply 1) and on each
+// position one legal move from it (made at ply 1, so at ply 2).
 template <typename Check>
 void ForEachNearbyPosition(Check check) {
   for (const std::string& fen : SuitePositions()) {
     const Color side = eval_test::SetUp(fen);
-    check(Block(), side, fen);
+    check(Block(), side, 1, fen);
     MoveWord moves[kMaxMovesPerPosition];
     MoveWord* end = CollectLegalMoves(Block(), 1, side, moves);
     for (MoveWord* move = moves; move < end; move++) {
       ApplyMove(Block(), 1, *move, side);
-      check(Block(), side ^ 1, fen + " after move " + std::to_string(move - moves));
+      check(Block(), side ^ 1, 2, fen + " after move " + std::to_string(move - moves));
       RetractMove(Block(), 1, *move, side);
     }
   }
@@ -73,7 +75,7 @@ PieceSnapshot PiecesAfter(SearchBlock* block, Call call) {
 TEST_F(EvaluationShortcutTest, OnePassOverThePiecesAddsWhatTheFourTermsAdd) {
   REQUIRE_SHARED_DATA();
   int compared = 0;
-  ForEachNearbyPosition([&](SearchBlock* block, Color, const std::string& where) {
+  ForEachNearbyPosition([&](SearchBlock* block, Color, int, const std::string& where) {
     eval_test::ComputePawnEntry(block);
     for (int safety = 0; safety < 4; safety++) {
       block->eval.king_safety_on[black] = safety & 1;
@@ -91,6 +93,55 @@ TEST_F(EvaluationShortcutTest, OnePassOverThePiecesAddsWhatTheFourTermsAdd) {
       }
     }
   });
+  EXPECT_GT(compared, 10000);
+}
+
+bool SameFacts(const MaterialFacts& a, const MaterialFacts& b) {
+  return a.piece_count_terms == b.piece_count_terms && a.lazy_margin == b.lazy_margin && a.phase == b.phase &&
+         a.imbalance_row == b.imbalance_row && a.imbalance_column == b.imbalance_column &&
+         a.king_safety_on[black] == b.king_safety_on[black] && a.king_safety_on[white] == b.king_safety_on[white];
+}
+
+// The block's kept facts are those of its counts, also after any one count changes by one.
+TEST_F(EvaluationShortcutTest, KeptMaterialFactsAreThoseOfTheCounts) {
+  REQUIRE_SHARED_DATA();
+  int compared = 0;
+  ForEachNearbyPosition([&](SearchBlock* block, Color, int, const std::string& where) {
+    ASSERT_TRUE(SameFacts(MaterialFactsOf(block), ComputeMaterialFacts(block->position))) << where;
+    int8_t* counts = &block->position.material_counts[0][0];
+    for (size_t i = 0; i < sizeof block->position.material_counts; i++) {
+      for (int change : {1, -1}) {
+        counts[i] = static_cast<int8_t>(counts[i] + change);
+        ASSERT_TRUE(SameFacts(MaterialFactsOf(block), ComputeMaterialFacts(block->position))) << where << ", byte " << i;
+        counts[i] = static_cast<int8_t>(counts[i] - change);
+        ASSERT_TRUE(SameFacts(MaterialFactsOf(block), ComputeMaterialFacts(block->position))) << where << ", byte " << i;
+        compared++;
+      }
+    }
+  });
+  EXPECT_GT(compared, 100000);
+}
+
+// Windows that take the full score and ones that end at the lazy exit.
+TEST_F(EvaluationShortcutTest, ABlockThatHasSeenOtherPositionsScoresAsAFreshOne) {
+  REQUIRE_SHARED_DATA();
+  ResetImbalanceTable();
+  side_draw_value[black] = side_draw_value[white] = 0;
+  constexpr int kWindows[][2] = {{-99999, 99999}, {-1, 0}, {40, 41}, {-300, -299}, {200, 500}};
+  SearchBlock* fresh = CreateSearchBlock();
+  int compared = 0;
+  ForEachNearbyPosition([&](SearchBlock* block, Color side, int ply, const std::string& where) {
+    for (const auto& window : kWindows) {
+      const int seasoned = ScorePosition(block, ply, side, window[0], window[1]);
+      std::memset(static_cast<void*>(&fresh->eval), 0, sizeof fresh->eval);
+      fresh->position = block->position;
+      std::memcpy(fresh->plies.ply_state, block->plies.ply_state, sizeof fresh->plies.ply_state);
+      ASSERT_EQ(ScorePosition(fresh, ply, side, window[0], window[1]), seasoned)
+          << where << ", window " << window[0] << " " << window[1];
+      compared++;
+    }
+  });
+  DestroySearchBlock(fresh);
   EXPECT_GT(compared, 10000);
 }
 
