@@ -1,19 +1,5 @@
 #include "board/board.h"
 
-int IsSquareAttacked(const Position& p, Square s, Color c) {
-  const Bitboard* men = p.bitboards[c];
-  if (pawn_attacks[c ^ 1][s] & men[pawn]) return 1;
-  if (knight_attacks[s] & men[knight]) return 1;
-  const Bitboard occupied = Occupied(p);
-  // A slider looked up only when one stands on a line through s.
-  const Bitboard diagonal_sliders = p.bishops_queens & men[0];
-  if ((diagonal_lines[s] & diagonal_sliders) && (BishopAttacks(s, occupied) & diagonal_sliders)) return 1;
-  const Bitboard straight_sliders = p.rooks_queens & men[0];
-  if ((straight_lines[s] & straight_sliders) && (RookAttacks(s, occupied) & straight_sliders)) return 1;
-  if (king_attacks[s] & men[king]) return 1;
-  return 0;
-}
-
 // Kinds 1, 7, 8, 9: the lines through s; the king is the first man one way, an enemy slider
 // moving along that line the first man the other way.
 static int IsPinnedAlong(const SearchBlock* block, Color side, Square s, int kind, Color enemy) {
@@ -47,6 +33,19 @@ int IsPinnedToKing(const SearchBlock* block, Color side, Square s) {
   int d = directions[s][block->position.king_square[side] & 63];
   if (block->position.king_square[side] > 63 || d == 0) return 0;
   return IsPinnedAlong(block, side, s, d < 0 ? -d : d, side ^ 1);
+}
+
+Bitboard PinnedMen(const Position& p, Color side) {
+  const Square k = p.king_square[side];
+  const Bitboard them = p.bitboards[side ^ 1][0], occupied = Occupied(p);
+  // Enemy sliders on a line through the king, seen from it through side's own men.
+  Bitboard snipers = (BishopAttacks(k, them) & p.bishops_queens & them) | (RookAttacks(k, them) & p.rooks_queens & them);
+  Bitboard pinned = 0;
+  for (; snipers; snipers &= snipers - 1) {
+    const Bitboard blockers = between[k][__builtin_ctzll(snipers)] & occupied;
+    if (blockers && !(blockers & (blockers - 1))) pinned |= blockers;
+  }
+  return pinned & p.bitboards[side][0];
 }
 
 int IsPinnedOnLine(const SearchBlock* block, Color side, Square s, int line_kind, Color enemy) {

@@ -55,13 +55,30 @@ int CheckMadeByMove(SearchBlock* block, int ply, MoveWord move, Color side);
 
 // ---- attack, pin and exchange tests ----
 constexpr int exchange_values[7] = {0, 100, 300, 300, 500, 900, 9900};
-// 1 when colour attacks square.
-int IsSquareAttacked(const Position& position, Square square, Color colour);
+inline Bitboard Occupied(const Position& p) { return p.bitboards[black][0] | p.bitboards[white][0]; }
+// 1 when colour attacks square. Inline: the search asks it after every move.
+inline int IsSquareAttacked(const Position& p, Square s, Color c) {
+  const Bitboard* men = p.bitboards[c];
+  if (pawn_attacks[c ^ 1][s] & men[pawn]) return 1;
+  if (knight_attacks[s] & men[knight]) return 1;
+  const Bitboard occupied = Occupied(p);
+  // A slider looked up only when one stands on a line through s.
+  const Bitboard diagonal_sliders = p.bishops_queens & men[0];
+  if ((diagonal_lines[s] & diagonal_sliders) && (BishopAttacks(s, occupied) & diagonal_sliders)) return 1;
+  const Bitboard straight_sliders = p.rooks_queens & men[0];
+  if ((straight_lines[s] & straight_sliders) && (RookAttacks(s, occupied) & straight_sliders)) return 1;
+  if (king_attacks[s] & men[king]) return 1;
+  return 0;
+}
 inline int IsSquareAttacked(const SearchBlock* block, Square square, Color colour) {
   return IsSquareAttacked(block->position, square, colour);
 }
 int IsPinnedToKing(const SearchBlock* block, Color side, Square square);
 int IsPinnedOnLine(const SearchBlock* block, Color side, Square square, int line_kind, Color enemy);
+// Every man of side that IsPinnedToKing finds pinned, at once: a man is pinned when it alone
+// stands between side's king and an enemy slider that moves along their line. The king must
+// be on the board.
+Bitboard PinnedMen(const Position& position, Color side);
 int ComputeStaticExchange(const SearchBlock* block, Square from, Square to, Color side);
 // True when the exchange count of side's move from -> to is certainly below zero: an enemy
 // pawn or knight guards to and the mover is worth more than the man on to and that guard
@@ -83,7 +100,6 @@ inline bool CaptureCannotLose(const Position& p, MoveWord move) {
 }
 int VerifyStoredMove(const SearchBlock* block, int ply, Color side, MoveWord move);
 
-inline Bitboard Occupied(const Position& p) { return p.bitboards[black][0] | p.bitboards[white][0]; }
 // 1 when side's king is attacked by the other colour.
 inline int IsInCheck(const SearchBlock* block, Color side) {
   return IsSquareAttacked(block, block->position.king_square[side], side ^ 1);

@@ -189,7 +189,8 @@ MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
   }
   if (checkers & (checkers - 1)) checker_count = 2;
 
-  // King moves first.
+  // King moves first; a slider is looked up only when one stands on a line through the square.
+  const Bitboard diagonal_sliders = p.bishops_queens & them[0], straight_sliders = p.rooks_queens & them[0];
   for (Bitboard targets = king_attacks[k] & ~p.bitboards[c][0]; targets;) {
     Square to = Next<c>(targets);
     targets = Drop<c>(targets, to);
@@ -197,8 +198,8 @@ MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
     if ((lines[0] && line == lines[0]) || (lines[1] && line == lines[1])) continue;
     if (pawn_attacks[c][to] & them[pawn]) continue;
     if (knight_attacks[to] & them[knight]) continue;
-    if (BishopAttacks(to, occupied) & p.bishops_queens & them[0]) continue;
-    if (RookAttacks(to, occupied) & p.rooks_queens & them[0]) continue;
+    if ((diagonal_lines[to] & diagonal_sliders) && (BishopAttacks(to, occupied) & diagonal_sliders)) continue;
+    if ((straight_lines[to] & straight_sliders) && (RookAttacks(to, occupied) & straight_sliders)) continue;
     if (king_attacks[to] & them[king]) continue;
     *list++ = MakeMoveWord(k, to, king, TypeOn(p, to));
   }
@@ -206,12 +207,13 @@ MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
 
   Bitboard target_set = set_mask[checker] | them[king];
   if (lines[0]) target_set |= between[k][checker];
+  const Bitboard pinned = PinnedMen(p, c);
 
   for (PieceType piece = knight; piece <= queen; piece++) {
     for (Bitboard men = p.bitboards[c][piece]; men;) {
       Square from = Next<c>(men);
       men = Drop<c>(men, from);
-      if (IsPinnedToKing(block, c, from)) continue;
+      if (pinned & set_mask[from]) continue;
       Bitboard reach = piece == knight   ? knight_attacks[from]
                        : piece == bishop ? BishopAttacks(from, occupied)
                        : piece == rook   ? RookAttacks(from, occupied)
@@ -220,11 +222,7 @@ MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
     }
   }
 
-  Bitboard pawns = 0;
-  for (Bitboard men = p.bitboards[c][pawn]; men; men &= men - 1) {
-    Square from = __builtin_ctzll(men);
-    if (!IsPinnedToKing(block, c, from)) pawns |= set_mask[from];
-  }
+  Bitboard pawns = p.bitboards[c][pawn] & ~pinned;
   Bitboard empty = ~occupied;
   Bitboard single = PawnForward<c>(pawns, 1) & empty;
   Bitboard doubles = PawnForward<c>(single & second_step_ranks[c], 1) & empty & target_set;

@@ -99,9 +99,25 @@ struct SearchStatistics {
   uint64_t check_extension_count, quiescence_check_count, reductions_tried, reductions_made;
 };
 
+// What the evaluation takes from the piece counts alone, for one set of counts: the
+// piece-count terms (White's less Black's), the lazy margin, the phase, the imbalance
+// table's row and column, and whether each side's king safety counts.
+struct MaterialFacts {
+  uint64_t counts_words[2];  // the counts' bytes 0-7 (marked, so that 0 is no counts) and 6-13
+  int32_t piece_count_terms;
+  int32_t lazy_margin;
+  uint8_t phase;
+  uint8_t imbalance_row, imbalance_column;
+  uint8_t king_safety_on[2];
+};
+static_assert(sizeof(MaterialFacts) == 32);
+constexpr int kMaterialFactSlotBits = 6;
+
 // The evaluation's working fields.
 struct EvaluationScratch {
   PawnHashEntry pawn_entry;
+  // The facts of the piece counts seen last, one slot per hash of the counts.
+  MaterialFacts material_facts[1 << kMaterialFactSlotBits];
   Bitboard all_pawns;
   int32_t king_tropism[2];
   int32_t king_safety_on[2];

@@ -19,6 +19,7 @@ constexpr int32_t kDefaultImbalance[9][9] = {
     {35, 70, 105, 105, 105, 105, 105, 105, 105}};
 
 constexpr int kCanWinWhite = 1, kCanWinBlack = 2;
+constexpr int kFullSkill = 100;
 
 inline int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
@@ -39,12 +40,18 @@ int PieceCountTerm(const Position& position, Color s) {
   return term;
 }
 
-int ImbalanceEntry(const Position& position) {
+// The imbalance table's row (rooks and queens balance) and column (minor pieces balance).
+int ImbalanceRow(const Position& position) {
   const auto& c = position.material_counts;
-  const int row = Clamp(c[white][rook] - c[black][rook] + 2 * (c[white][queen] - c[black][queen]) + 4, 0, 8);
-  const int column =
-      Clamp(c[white][knight] + c[white][bishop] - c[black][knight] - c[black][bishop] + 4, 0, 8);
-  return ImbalanceTable[row][column];
+  return Clamp(c[white][rook] - c[black][rook] + 2 * (c[white][queen] - c[black][queen]) + 4, 0, 8);
+}
+int ImbalanceColumn(const Position& position) {
+  const auto& c = position.material_counts;
+  return Clamp(c[white][knight] + c[white][bishop] - c[black][knight] - c[black][bishop] + 4, 0, 8);
+}
+
+int ImbalanceEntry(const Position& position) {
+  return ImbalanceTable[ImbalanceRow(position)][ImbalanceColumn(position)];
 }
 
 // Material sum, side-to-move bonus and imbalance into both accumulators.
@@ -94,7 +101,43 @@ int CanWinFlags(SearchBlock* block, Color side_to_move) {
 
 inline int Blend(int phase, int mg, int eg) { return ((62 - phase) * eg + phase * mg) / 62; }
 
+// The counts as two words: bytes 0-7 and 6-13 of the 14 bytes of material_counts.
+constexpr uint64_t kUsedFactsMark = uint64_t{1} << 63;
+static_assert(sizeof(Position::material_counts) == 14);
+
 }  // namespace
+
+MaterialFacts ComputeMaterialFacts(const Position& position) {
+  const auto& c = position.material_counts;
+  MaterialFacts facts{};
+  for (Color s = black; s <= white; s++)
+    facts.king_safety_on[s] = (c[s][queen] && c[s][0] > 13) || (c[s][rook] >= 2 && c[s][0] > 15);
+  const int weights = c[white][0] + c[black][0];
+  facts.phase = static_cast<uint8_t>(weights < 62 ? weights : 62);
+  facts.piece_count_terms = PieceCountTerm(position, white) - PieceCountTerm(position, black);
+  facts.imbalance_row = static_cast<uint8_t>(ImbalanceRow(position));
+  facts.imbalance_column = static_cast<uint8_t>(ImbalanceColumn(position));
+  facts.lazy_margin =
+      125 + 4 * (c[white][knight] + c[white][bishop] + c[white][rook] + 2 * c[white][queen] + c[black][knight] +
+                 c[black][bishop] + c[black][rook] + 2 * c[black][queen]);
+  return facts;
+}
+
+const MaterialFacts& MaterialFactsOf(SearchBlock* block) {
+  const auto& counts = block->position.material_counts;
+  uint64_t low, high;
+  std::memcpy(&low, &counts[0][0], sizeof low);
+  std::memcpy(&high, &counts[0][0] + sizeof(counts) - sizeof high, sizeof high);
+  low ^= kUsedFactsMark;
+  const uint64_t mixed = (low + high * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+  MaterialFacts& slot = block->eval.material_facts[mixed >> (64 - kMaterialFactSlotBits)];
+  if (slot.counts_words[0] != low || slot.counts_words[1] != high) {
+    slot = ComputeMaterialFacts(block->position);
+    slot.counts_words[0] = low;
+    slot.counts_words[1] = high;
+  }
+  return slot;
+}
 
 int32_t ImbalanceTable[9][9];
 
@@ -125,15 +168,15 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
   const Position& position = block->position;
   const auto& c = position.material_counts;
   const int white_weight = c[white][0], black_weight = c[black][0];
-  for (Color s = black; s <= white; s++)
-    block->eval.king_safety_on[s] = (c[s][queen] && c[s][0] > 13) || (c[s][rook] >= 2 && c[s][0] > 15);
+  const MaterialFacts& facts = MaterialFactsOf(block);
+  for (Color s = black; s <= white; s++) block->eval.king_safety_on[s] = facts.king_safety_on[s];
   block->stats.eval_count++;
 
-  const int phase = white_weight + black_weight < 62 ? white_weight + black_weight : 62;
-  const int material = PieceCountTerm(position, white) - PieceCountTerm(position, black);
-  block->eval.eval_mg = material;
-  block->eval.eval_eg = material;
-  AddMaterialBalance(block, side_to_move);
+  const int phase = facts.phase;
+  const int imbalance = ImbalanceTable[facts.imbalance_row][facts.imbalance_column];
+  const int sign = side_to_move == white ? 1 : -1;
+  block->eval.eval_mg = facts.piece_count_terms + position.material_evaluation + sign * wtm_bonus[kMg] + imbalance;
+  block->eval.eval_eg = facts.piece_count_terms + position.material_evaluation + sign * wtm_bonus[kEg] + imbalance;
 
   const int flags = CanWinFlags(block, side_to_move);
   const int draw = side_draw_value[white];
@@ -174,16 +217,9 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
   block->eval.king_tropism[black] = block->eval.king_tropism[white] = 0;
   int lazy = Blend(phase, block->eval.eval_mg, block->eval.eval_eg);
   if (side_to_move == black) lazy = -lazy;
-  const int margin =
-      125 + 4 * (c[white][knight] + c[white][bishop] + c[white][rook] + 2 * c[white][queen] + c[black][knight] +
-                 c[black][bishop] + c[black][rook] + 2 * c[black][queen]);
+  const int margin = facts.lazy_margin;
   if (!(lazy - margin >= beta || lazy + margin <= alpha)) {
-    for (Color s = black; s <= white; s++) {
-      ScoreKnights(block, s);
-      ScoreBishops(block, s);
-      ScoreRooks(block, s);
-      ScoreQueens(block, s);
-    }
+    for (Color s = black; s <= white; s++) ScorePieces(block, s);
     ScoreKings(block, ply, black);
     ScoreKings(block, ply, white);
   }
@@ -219,12 +255,17 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
   const int rule50 = block->plies.ply_state[ply].rule50_count;
   if (rule50 > 80) score = score * (rule50 < 101 ? 101 - rule50 : 0) / 20 + draw;
 
-  // At full skill the number drawn adds nothing; helper threads then leave the shared stream
-  // alone, since every write to it moves its cache line between cores. The main thread keeps
-  // drawing, so a search on one thread takes exactly the numbers it always took.
-  const uint32_t noise = (skill_level < 100 || block->split.owner_thread == 0) ? DrawRandom() : 0;
-  const int64_t spread = 10000 - 100 * int64_t{skill_level};
-  score = score * skill_level / 100 + static_cast<int>((uint64_t{noise} * static_cast<uint64_t>(spread)) >> 32) / 100;
+  // At full skill the number drawn adds nothing and the score stands; helper threads then
+  // leave the shared stream alone, since every write to it moves its cache line between
+  // cores. The main thread keeps drawing, so a search on one thread takes exactly the
+  // numbers it always took.
+  if (skill_level == kFullSkill) {
+    if (block->split.owner_thread == 0) DrawRandom();
+  } else {
+    const uint32_t noise = DrawRandom();
+    const int64_t spread = 10000 - 100 * int64_t{skill_level};
+    score = score * skill_level / 100 + static_cast<int>((uint64_t{noise} * static_cast<uint64_t>(spread)) >> 32) / 100;
+  }
 
   return side_to_move == white ? score : -score;
 }

@@ -27,6 +27,11 @@ void BuildKingSafetyTable();
 // exit (pass -99999, 99999 for the full score). ply selects the castling and 50-move state.
 int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, int beta);
 
+// The facts of the piece counts (search_block.h): computed afresh, and as the evaluation
+// takes them, from the block's slot for the counts when it holds them (else computed there).
+MaterialFacts ComputeMaterialFacts(const Position& position);
+const MaterialFacts& MaterialFactsOf(SearchBlock* block);
+
 // Material: one side's piece-count term, and both sides' with the material sum, the
 // side-to-move bonus and the imbalance entry.
 void ScorePieceCounts(SearchBlock* block, Color side);
@@ -45,6 +50,8 @@ void ScoreKnights(SearchBlock* block, Color side);
 void ScoreBishops(SearchBlock* block, Color side);
 void ScoreRooks(SearchBlock* block, Color side);
 void ScoreQueens(SearchBlock* block, Color side);
+// The four above in one pass over the side's shared facts.
+void ScorePieces(SearchBlock* block, Color side);
 void ScoreKings(SearchBlock* block, int ply, Color side);
 void ScoreDevelopment(SearchBlock* block, int ply, Color side);
 

@@ -75,45 +75,73 @@ inline int SliderTropismIndex(Bitboard reach, Square q, Square enemy_king) {
   return (reach & king_attacks[enemy_king]) ? 1 : SquareDistance(q, enemy_king);
 }
 
-}  // namespace
+// What the terms of one side's pieces share.
+struct SideFacts {
+  const Position& position;
+  Color s, e;
+  Square own_king, enemy_king;
+  Bitboard own_men, occupied;
+  bool king_safety_on;
+};
 
-void ScoreKnights(SearchBlock* block, Color s) {
-  const Position& position = block->position;
-  const Square enemy_king = position.king_square[s ^ 1];
-  const Bitboard own_men = position.bitboards[s][0];
-  int mg = 0, eg = 0;
-  for (Bitboard rest = position.bitboards[s][knight]; rest; rest &= rest - 1) {
-    const Square q = FindLowestBit(rest);
-    mg += knight_pst[kMg][s][q];
-    eg += knight_pst[kEg][s][q];
-    const int outpost = OutpostBonus(position, s, q, knight_outpost[s][q]);
-    const int mobility = Mobility((knight_attacks[q] & ~own_men) | Bit(q), ring_regions, knight_mobility, -16);
-    mg += outpost + mobility;
-    eg += outpost + mobility;
-    if (block->eval.king_safety_on[s]) block->eval.king_tropism[s] += knight_king_tropism[SquareDistance(q, enemy_king)];
-  }
-  AddForSide(block->eval.eval_mg, s, mg);
-  AddForSide(block->eval.eval_eg, s, eg);
-}
-
-void ScoreBishops(SearchBlock* block, Color s) {
+inline SideFacts FactsOf(const SearchBlock* block, Color s) {
   const Position& position = block->position;
   const Color e = s ^ 1;
-  const Square enemy_king = position.king_square[e];
-  const Bitboard own_men = position.bitboards[s][0];
-  const Bitboard occupied = own_men | position.bitboards[e][0];
+  return {position,
+          s,
+          e,
+          position.king_square[s],
+          position.king_square[e],
+          position.bitboards[s][0],
+          position.bitboards[s][0] | position.bitboards[e][0],
+          block->eval.king_safety_on[s] != 0};
+}
+
+// The pieces' sums before they go to the block: the scores, the side's king tropism and what
+// its queens take off the other side's.
+struct PieceSums {
+  int mg = 0, eg = 0;
+  int tropism = 0, enemy_tropism = 0;
+};
+
+inline void CommitSums(SearchBlock* block, Color s, const PieceSums& sums) {
+  AddForSide(block->eval.eval_mg, s, sums.mg);
+  AddForSide(block->eval.eval_eg, s, sums.eg);
+  block->eval.king_tropism[s] += sums.tropism;
+  block->eval.king_tropism[s ^ 1] += sums.enemy_tropism;
+}
+
+inline void AddKnights(const SideFacts& f, PieceSums& sums) {
+  const Position& position = f.position;
+  const Color s = f.s;
+  for (Bitboard rest = position.bitboards[s][knight]; rest; rest &= rest - 1) {
+    const Square q = FindLowestBit(rest);
+    sums.mg += knight_pst[kMg][s][q];
+    sums.eg += knight_pst[kEg][s][q];
+    const int outpost = OutpostBonus(position, s, q, knight_outpost[s][q]);
+    const int mobility = Mobility((knight_attacks[q] & ~f.own_men) | Bit(q), ring_regions, knight_mobility, -16);
+    sums.mg += outpost + mobility;
+    sums.eg += outpost + mobility;
+    if (f.king_safety_on) sums.tropism += knight_king_tropism[SquareDistance(q, f.enemy_king)];
+  }
+}
+
+inline void AddBishops(const SideFacts& f, PieceSums& sums) {
+  const Position& position = f.position;
+  const Color s = f.s, e = f.e;
+  const Bitboard bishops = position.bitboards[s][bishop];
+  if (!bishops) return;
   const Bitboard enemy_pawns = position.bitboards[e][pawn];
   const Bitboard all_pawns = position.bitboards[s][pawn] | enemy_pawns;
   const int32_t* weights = position.material_counts[s][bishop] >= 2 ? bishop_pair_mobility : bishop_mobility;
   const bool wing_pawns = (all_pawns & files_f_to_h) && (all_pawns & files_a_to_c);
-  int mg = 0, eg = 0;
-  for (Bitboard rest = position.bitboards[s][bishop]; rest; rest &= rest - 1) {
+  for (Bitboard rest = bishops; rest; rest &= rest - 1) {
     const Square q = FindLowestBit(rest);
-    mg += bishop_pst[kMg][s][q];
-    eg += bishop_pst[kEg][s][q];
+    sums.mg += bishop_pst[kMg][s][q];
+    sums.eg += bishop_pst[kEg][s][q];
     const int outpost = OutpostBonus(position, s, q, BishopOutpost(s, q));
-    mg += outpost;
-    eg += outpost;
+    sums.mg += outpost;
+    sums.eg += outpost;
     // Trapped on the enemy's side behind a pawn, seen from s's side of the board.
     const Square own_view = s == white ? q : q ^ 56;
     Square blocker = NoSquare;
@@ -122,38 +150,35 @@ void ScoreBishops(SearchBlock* block, Color s) {
     else if (own_view == H7) blocker = G6;
     else if (own_view == G8) blocker = F7;
     if (blocker != NoSquare && (enemy_pawns & Bit(s == white ? blocker : blocker ^ 56))) {
-      mg -= bishop_trapped;
-      eg -= bishop_trapped;
+      sums.mg -= bishop_trapped;
+      sums.eg -= bishop_trapped;
     }
-    const int mobility = Mobility((BishopAttacks(q, occupied) & ~own_men) | Bit(q), ring_regions, weights, -10);
-    mg += mobility;
-    eg += mobility;
+    const int mobility = Mobility((BishopAttacks(q, f.occupied) & ~f.own_men) | Bit(q), ring_regions, weights, -10);
+    sums.mg += mobility;
+    sums.eg += mobility;
     if (wing_pawns) {
-      mg += bishop_wing_pawns[kMg];
-      eg += bishop_wing_pawns[kEg];
+      sums.mg += bishop_wing_pawns[kMg];
+      sums.eg += bishop_wing_pawns[kEg];
     }
-    if (block->eval.king_safety_on[s]) {
-      const Bitboard reach = BishopAttacks(q, occupied & ~position.bitboards[s][queen]);
-      block->eval.king_tropism[s] += bishop_king_tropism[SliderTropismIndex(reach, q, enemy_king)];
+    if (f.king_safety_on) {
+      const Bitboard reach = BishopAttacks(q, f.occupied & ~position.bitboards[s][queen]);
+      sums.tropism += bishop_king_tropism[SliderTropismIndex(reach, q, f.enemy_king)];
     }
   }
-  AddForSide(block->eval.eval_mg, s, mg);
-  AddForSide(block->eval.eval_eg, s, eg);
 }
 
-void ScoreRooks(SearchBlock* block, Color s) {
-  const Position& position = block->position;
-  const PawnHashEntry& entry = block->eval.pawn_entry;
-  const Color e = s ^ 1;
-  const Square enemy_king = position.king_square[e], own_king = position.king_square[s];
-  const Bitboard own_men = position.bitboards[s][0];
-  const Bitboard occupied = own_men | position.bitboards[e][0];
+inline void AddRooks(const SideFacts& f, const PawnHashEntry& entry, PieceSums& sums) {
+  const Position& position = f.position;
+  const Color s = f.s, e = f.e;
+  const Bitboard rooks = position.bitboards[s][rook];
+  if (!rooks) return;
+  const Bitboard occupied = f.occupied;
   const Bitboard own_pawns = position.bitboards[s][pawn], enemy_pawns = position.bitboards[e][pawn];
   const Bitboard white_pawns = position.bitboards[white][pawn], black_pawns = position.bitboards[black][pawn];
   const int seventh = s == white ? 6 : 1, back_rank = s == white ? 0 : 7;
-  const Bitboard own_sliders = position.bitboards[s][rook] | position.bitboards[s][queen];
+  const Bitboard own_sliders = rooks | position.bitboards[s][queen];
   int mg = 0, eg = 0;
-  for (Bitboard rest = position.bitboards[s][rook]; rest; rest &= rest - 1) {
+  for (Bitboard rest = rooks; rest; rest &= rest - 1) {
     const Square q = FindLowestBit(rest);
     const int file = FileOf(q);
     if (!(own_pawns & file_mask[file])) {
@@ -186,37 +211,70 @@ void ScoreRooks(SearchBlock* block, Color s) {
         eg += rook_behind_passed_pawn[kEg];
       }
     }
-    if (RankOf(q) == back_rank && RankOf(own_king) == back_rank) {
-      const int king_file = FileOf(own_king);
+    if (RankOf(q) == back_rank && RankOf(f.own_king) == back_rank) {
+      const int king_file = FileOf(f.own_king);
       if ((king_file <= 2 && file < king_file) || (king_file >= 5 && file > king_file)) {
         mg -= rook_trapped;
         eg -= rook_trapped;
       }
     }
-    const int mobility = Mobility((RookAttacks(q, occupied) & ~own_men) | Bit(q), file_pair_regions, rook_mobility, -16);
+    const int mobility =
+        Mobility((RookAttacks(q, occupied) & ~f.own_men) | Bit(q), file_pair_regions, rook_mobility, -16);
     mg += mobility;
     eg += mobility;
-    if (block->eval.king_safety_on[s]) {
+    if (f.king_safety_on) {
       const Bitboard reach = RookAttacks(q, occupied & ~own_sliders);
-      block->eval.king_tropism[s] += rook_king_tropism[SliderTropismIndex(reach, q, enemy_king)];
+      sums.tropism += rook_king_tropism[SliderTropismIndex(reach, q, f.enemy_king)];
     }
   }
-  AddForSide(block->eval.eval_mg, s, mg);
-  AddForSide(block->eval.eval_eg, s, eg);
+  sums.mg += mg;
+  sums.eg += eg;
+}
+
+inline void AddQueens(const SideFacts& f, PieceSums& sums) {
+  const Position& position = f.position;
+  const Color s = f.s;
+  for (Bitboard rest = position.bitboards[s][queen]; rest; rest &= rest - 1) {
+    const Square q = FindLowestBit(rest);
+    sums.mg += queen_pst[kMg][s][q];
+    sums.eg += queen_pst[kEg][s][q];
+    if (f.king_safety_on) sums.tropism += queen_king_tropism[SquareDistance(q, f.enemy_king)];
+    sums.enemy_tropism -= queen_defence[SquareDistance(q, f.own_king)];
+  }
+}
+
+}  // namespace
+
+void ScoreKnights(SearchBlock* block, Color s) {
+  PieceSums sums;
+  AddKnights(FactsOf(block, s), sums);
+  CommitSums(block, s, sums);
+}
+
+void ScoreBishops(SearchBlock* block, Color s) {
+  PieceSums sums;
+  AddBishops(FactsOf(block, s), sums);
+  CommitSums(block, s, sums);
+}
+
+void ScoreRooks(SearchBlock* block, Color s) {
+  PieceSums sums;
+  AddRooks(FactsOf(block, s), block->eval.pawn_entry, sums);
+  CommitSums(block, s, sums);
 }
 
 void ScoreQueens(SearchBlock* block, Color s) {
-  const Position& position = block->position;
-  const Color e = s ^ 1;
-  const Square enemy_king = position.king_square[e], own_king = position.king_square[s];
-  int mg = 0, eg = 0;
-  for (Bitboard rest = position.bitboards[s][queen]; rest; rest &= rest - 1) {
-    const Square q = FindLowestBit(rest);
-    mg += queen_pst[kMg][s][q];
-    eg += queen_pst[kEg][s][q];
-    if (block->eval.king_safety_on[s]) block->eval.king_tropism[s] += queen_king_tropism[SquareDistance(q, enemy_king)];
-    block->eval.king_tropism[e] -= queen_defence[SquareDistance(q, own_king)];
-  }
-  AddForSide(block->eval.eval_mg, s, mg);
-  AddForSide(block->eval.eval_eg, s, eg);
+  PieceSums sums;
+  AddQueens(FactsOf(block, s), sums);
+  CommitSums(block, s, sums);
+}
+
+void ScorePieces(SearchBlock* block, Color s) {
+  const SideFacts facts = FactsOf(block, s);
+  PieceSums sums;
+  AddKnights(facts, sums);
+  AddBishops(facts, sums);
+  AddRooks(facts, block->eval.pawn_entry, sums);
+  AddQueens(facts, sums);
+  CommitSums(block, s, sums);
 }

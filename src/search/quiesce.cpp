@@ -23,9 +23,10 @@ inline void MarkStandPat(SearchBlock* block, int ply) {
   line.path_iteration = static_cast<uint8_t>(iterate.iteration);
 }
 
-// Generates the captures at ply, keeps those that do not lose material, sorted best first.
-// Returns the number kept (at the start of the ply's list), or -1 when a king can be taken.
-int CollectQuietingCaptures(SearchBlock* block, int ply, Color side, bool exchange_keys) {
+// Generates the captures at ply, keeps those that do not lose material, sorted by the
+// exchange's outcome (the man taken where it cannot lose), best first. Returns the number
+// kept (at the start of the ply's list), or -1 when a king can be taken.
+int CollectQuietingCaptures(SearchBlock* block, int ply, Color side) {
   MoveWord* pool = block->moves.move_pool;
   const int start = block->moves.move_list_end[ply - 1];
   MoveWord* end = CollectCaptures(block, ply, side, pool + start);
@@ -38,16 +39,14 @@ int CollectQuietingCaptures(SearchBlock* block, int ply, Color side, bool exchan
     const PieceType taken_type = MoveCaptured(move);
     if (taken_type == king) return -1;
     const int mover = exchange_values[MovePiece(move)], taken = exchange_values[taken_type];
-    // Where only whether it loses counts, an even trade needs no exchange count.
-    const bool even_trade = !exchange_keys && CaptureCannotLose(block->position, move);
     int key;
-    if (taken > mover || even_trade || their_pieces == piece_weights[taken_type]) {
-      key = exchange_keys ? taken : taken * 128 - mover;
+    if (taken > mover || their_pieces == piece_weights[taken_type]) {
+      key = taken;
     } else {
       if (ExchangeSurelyLoses(block->position, MoveFrom(move), MoveTo(move), side)) continue;
       const int s = ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side);
       if (s < 0) continue;
-      key = exchange_keys ? s : taken * 128 - mover;
+      key = s;
     }
     // Insertion keeps equal keys in generation order.
     int j = kept++;
@@ -85,6 +84,47 @@ bool SearchQuietingMove(SearchBlock* block, int ply, Color side, MoveWord move, 
 
 }  // namespace
 
+// Generates the captures at ply sorted by the man taken, then the mover (equal ones in
+// generation order): the capture search's order. Whether one loses material is asked only
+// when it comes up (CaptureLosesMaterial), so a cut-off spares the tests of the rest.
+// Returns the number of captures, or -1 when a king can be taken.
+int CollectCapturesByValue(SearchBlock* block, int ply, Color side) {
+  MoveWord* pool = block->moves.move_pool;
+  const int start = block->moves.move_list_end[ply - 1];
+  MoveWord* end = CollectCaptures(block, ply, side, pool + start);
+  const int count = static_cast<int>(end - (pool + start));
+  int32_t* keys = block->moves.order_keys;
+  for (int i = 0; i < count; i++) {
+    const MoveWord move = pool[start + i];
+    const PieceType taken_type = MoveCaptured(move);
+    if (taken_type == king) return -1;
+    const int key = exchange_values[taken_type] * 128 - exchange_values[MovePiece(move)];
+    int j = i;
+    while (j > 0 && keys[j - 1] < key) {
+      pool[start + j] = pool[start + j - 1];
+      keys[j] = keys[j - 1];
+      j--;
+    }
+    pool[start + j] = move;
+    keys[j] = key;
+  }
+  block->moves.move_list_end[ply] = start + count;
+  return count;
+}
+
+// The capture search passes over a capture that loses material: one that takes less than
+// the mover's worth, unless it trades evenly or takes the last piece, and that the exchange
+// count finds losing.
+bool CaptureLosesMaterial(const SearchBlock* block, MoveWord move, Color side) {
+  const Position& position = block->position;
+  const PieceType taken_type = MoveCaptured(move);
+  if (exchange_values[taken_type] > exchange_values[MovePiece(move)] || CaptureCannotLose(position, move) ||
+      position.material_counts[side ^ 1][0] == piece_weights[taken_type])
+    return false;
+  return ExchangeSurelyLoses(position, MoveFrom(move), MoveTo(move), side) ||
+         ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side) < 0;
+}
+
 int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side, int ply) {
   if (ply > 63) return beta;
   block->stats.node_count++;
@@ -104,7 +144,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
     MarkStandPat(block, ply);
   }
 
-  const int kept = CollectQuietingCaptures(block, ply, side, true);
+  const int kept = CollectQuietingCaptures(block, ply, side);
   if (kept < 0) return beta;
   MoveWord* pool = block->moves.move_pool;
   const int start = block->moves.move_list_end[ply - 1];
@@ -153,17 +193,16 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
     MarkStandPat(block, ply);
   }
 
-  const int kept = CollectQuietingCaptures(block, ply, side, false);
-  if (kept < 0) return beta;
-  if (kept == 0) {
-    if (alpha != entry_alpha) BackUpLine(block, ply);
-    return s;
-  }
+  const int count = CollectCapturesByValue(block, ply, side);
+  if (count < 0) return beta;
   MoveWord* pool = block->moves.move_pool;
   const int start = block->moves.move_list_end[ply - 1];
   const Color other = side ^ 1;
-  for (int i = 0; i < kept; i++) {
+  bool searched = false;
+  for (int i = 0; i < count; i++) {
     const MoveWord move = pool[start + i];
+    if (CaptureLosesMaterial(block, move, side)) continue;
+    searched = true;
     block->plies.current_move[ply] = move;
     ApplyMove(block, ply, move, side);
     const int v = -ExploreCaptures(block, -beta, -alpha, other, ply + 1);
@@ -175,7 +214,8 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
     if (Stopped(block)) return 0;
   }
   if (alpha != entry_alpha) BackUpLine(block, ply);
-  return alpha;
+  // With no capture to search the node stands on its static score, also below alpha.
+  return searched ? alpha : s;
 }
 
 int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side, int ply) {

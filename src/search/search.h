@@ -20,6 +20,11 @@ bool IsDrawByRule(const SearchBlock* block, int ply, Color side);
 int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side, int ply);
 int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply);
 int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side, int ply);
+// The capture search's moves: every capture at ply into the ply's list, sorted by the man
+// taken, then the mover (equal ones in generation order); the count, or -1 when a king can
+// be taken. It searches them in that order, passing over those that lose material.
+int CollectCapturesByValue(SearchBlock* block, int ply, Color side);
+bool CaptureLosesMaterial(const SearchBlock* block, MoveWord move, Color side);
 
 // ---- root ----
 int RunIterations(Color side, int kind, bool root_list_ready);

@@ -1,6 +1,7 @@
 #include "tools/perft.h"
 
 #include "board/board.h"
+#include "board/make_move.h"
 
 uint64_t perft_count = 0;
 
@@ -17,13 +18,13 @@ void CountPerftLeaves(SearchBlock* block, int ply, int depth, Color side) {
   block->moves.move_list_end[ply] = static_cast<int>(end - pool);
   const Color other = side ^ 1;
   for (MoveWord* m = first; m < end; m++) {
-    ApplyMove(block, ply, *m, side);
+    ApplyMoveInline(block, ply, *m, side);
     if (depth > 1) {
       CountPerftLeaves(block, ply + 1, depth - 1, other);
     } else if (!IsSquareAttacked(block, block->position.king_square[side], other)) {
       perft_count++;
     }
-    RetractMove(block, ply, *m, side);
+    RetractMoveInline(block, ply, *m, side);
   }
 }
 

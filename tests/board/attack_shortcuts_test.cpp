@@ -1,6 +1,7 @@
 // The quick ways of the attack tests must agree with the plain ones on every move of many
 // positions: the exchange count against a plain count of the same rules, the sure loss and the
-// sure gain against the count's sign, and the attack test against one that walks the lines.
+// sure gain against the count's sign, the attack test against one that walks the lines, and the
+// set of pinned men against the pin test of each man.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,7 +62,7 @@ bool PlainAttackTest(const Position& p, Square s, Color colour) {
 }
 
 struct Counts {
-  long moves = 0, sure_losses = 0, sure_gains = 0;
+  long moves = 0, sure_losses = 0, sure_gains = 0, pins = 0;
 };
 
 void CheckPosition(SearchBlock* block, int ply, Color side, Counts& counts) {
@@ -69,6 +70,15 @@ void CheckPosition(SearchBlock* block, int ply, Color side, Counts& counts) {
   for (Square s = 0; s < 64; s++)
     for (Color colour = black; colour <= white; colour++)
       ASSERT_EQ(IsSquareAttacked(p, s, colour) != 0, PlainAttackTest(p, s, colour)) << "square " << s;
+  for (Color colour = black; colour <= white; colour++) {
+    const Bitboard pinned = PinnedMen(p, colour);
+    for (Square s = 0; s < 64; s++) {
+      const bool own = (p.bitboards[colour][0] >> s) & 1;
+      ASSERT_EQ((pinned >> s) & 1, own ? static_cast<Bitboard>(IsPinnedToKing(block, colour, s)) : 0)
+          << "square " << s << " colour " << colour;
+    }
+    counts.pins += __builtin_popcountll(pinned);
+  }
   MoveWord* start = block->moves.move_pool + block->moves.move_list_end[ply - 1];
   MoveWord* end = CollectCaptures(block, ply, side, start);
   end = CollectQuietMoves(block, ply, side, end);
@@ -131,6 +141,7 @@ TEST(AttackShortcuts, AgreeWithThePlainTestsOnEveryMove) {
   EXPECT_GT(counts.moves, 100000);
   EXPECT_GT(counts.sure_losses, 1000);
   EXPECT_GT(counts.sure_gains, 1000);
+  EXPECT_GT(counts.pins, 1000);
 }
 
 }  // namespace
