@@ -30,11 +30,16 @@ void EmptyPawnHashTable() {
 int ProbePawnHashTable(uint64_t key, PawnHashEntry* entry) {
   if (!pawn_table_base) return 0;
   PawnCacheSlot& slot = pawn_table_base[static_cast<uint32_t>(key) & pawn_table_mask];
-  uint64_t words[4];
-  for (int i = 0; i < 4; i++) words[i] = LoadWord(slot.words[i]);
-  if ((words[0] ^ words[1] ^ words[2] ^ words[3]) != key) return 0;
-  words[0] = key;
-  std::memcpy(entry, words, sizeof(words));
+  // Four plain loads, then each word straight into the entry: a copy through a local array
+  // was a loop of single loads read back as wider ones.
+  const uint64_t checked = LoadWord(slot.words[0]), second = LoadWord(slot.words[1]);
+  const uint64_t third = LoadWord(slot.words[2]), fourth = LoadWord(slot.words[3]);
+  if ((checked ^ second ^ third ^ fourth) != key) return 0;
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(entry);
+  std::memcpy(bytes, &key, sizeof key);
+  std::memcpy(bytes + sizeof(uint64_t), &second, sizeof second);
+  std::memcpy(bytes + 2 * sizeof(uint64_t), &third, sizeof third);
+  std::memcpy(bytes + 3 * sizeof(uint64_t), &fourth, sizeof fourth);
   return 1;
 }
 
