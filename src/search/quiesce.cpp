@@ -189,20 +189,11 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
   return SearchCapturesAndChecks(block, alpha, beta, side, ply, entry_alpha);
 }
 
-int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply) {
-  if (ply > 63) return beta;
-  block->stats.node_count++;
-  if (CheckClockAndInput(block, ply)) return 0;
-  block->moves.move_list_end[ply] = block->moves.move_list_end[ply - 1];
-  const int entry_alpha = alpha;
+namespace {
 
-  const int s = ScorePosition(block, ply, side, alpha, beta);
-  if (s > alpha) {
-    if (s >= beta) return s;
-    alpha = s;
-    MarkStandPat(block, ply);
-  }
-
+// The captures of a capture-search node whose static score s did not end it.
+[[gnu::noinline]] int SearchCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply, int entry_alpha,
+                                     int s) {
   const int count = CollectCapturesByValue(block, ply, side);
   if (count < 0) return beta;
   MoveWord* pool = block->moves.move_pool;
@@ -226,6 +217,24 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
   if (alpha != entry_alpha) BackUpLine(block, ply);
   // With no capture to search the node stands on its static score, also below alpha.
   return searched ? alpha : s;
+}
+
+}  // namespace
+
+int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply) {
+  if (ply > 63) return beta;
+  block->stats.node_count++;
+  if (CheckClockAndInput(block, ply)) return 0;
+  block->moves.move_list_end[ply] = block->moves.move_list_end[ply - 1];
+  const int entry_alpha = alpha;
+
+  const int s = ScorePosition(block, ply, side, alpha, beta);
+  if (s > alpha) {
+    if (s >= beta) return s;
+    alpha = s;
+    MarkStandPat(block, ply);
+  }
+  return SearchCaptures(block, alpha, beta, side, ply, entry_alpha, s);
 }
 
 int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side, int ply) {
