@@ -74,10 +74,23 @@ inline int CountSquares(Bitboard set) {
 #endif
 }
 
-// The larger of the file and the rank distance.
-inline int SquareDistance(Square a, Square b) {
-  int files = FileOf(a) - FileOf(b), ranks = RankOf(a) - RankOf(b);
-  if (files < 0) files = -files;
-  if (ranks < 0) ranks = -ranks;
-  return files > ranks ? files : ranks;
+// The larger of the file and the rank distance, worked out once for every pair of squares:
+// the evaluation asks at every node, several times per man.
+inline constexpr int kBoardSquares = 64;
+struct SquareDistanceTable {
+  uint8_t by_pair[kBoardSquares][kBoardSquares];
+};
+constexpr SquareDistanceTable MakeSquareDistanceTable() {
+  SquareDistanceTable table{};
+  for (Square a = 0; a < kBoardSquares; a++)
+    for (Square b = 0; b < kBoardSquares; b++) {
+      int files = FileOf(a) - FileOf(b), ranks = RankOf(a) - RankOf(b);
+      if (files < 0) files = -files;
+      if (ranks < 0) ranks = -ranks;
+      table.by_pair[a][b] = static_cast<uint8_t>(files > ranks ? files : ranks);
+    }
+  return table;
 }
+inline constexpr SquareDistanceTable kSquareDistances = MakeSquareDistanceTable();
+
+inline int SquareDistance(Square a, Square b) { return kSquareDistances.by_pair[a][b]; }

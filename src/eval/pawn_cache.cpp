@@ -14,7 +14,6 @@ uint32_t pawn_table_mask = 0;
 
 namespace {
 
-uint64_t LoadWord(uint64_t& word) { return std::atomic_ref<uint64_t>(word).load(std::memory_order_relaxed); }
 void StoreWord(uint64_t& word, uint64_t value) {
   std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
 }
@@ -25,17 +24,6 @@ void EmptyPawnHashTable() {
   if (!pawn_table_base) return;
   for (uint32_t i = 0; i < pawn_table_entries; i++)
     for (uint64_t& word : pawn_table_base[i].words) StoreWord(word, 0);
-}
-
-int ProbePawnHashTable(uint64_t key, PawnHashEntry* entry) {
-  if (!pawn_table_base) return 0;
-  PawnCacheSlot& slot = pawn_table_base[static_cast<uint32_t>(key) & pawn_table_mask];
-  uint64_t words[4];
-  for (int i = 0; i < 4; i++) words[i] = LoadWord(slot.words[i]);
-  if ((words[0] ^ words[1] ^ words[2] ^ words[3]) != key) return 0;
-  words[0] = key;
-  std::memcpy(entry, words, sizeof(words));
-  return 1;
 }
 
 void StorePawnHashTable(const PawnHashEntry& entry) {

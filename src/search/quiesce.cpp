@@ -125,25 +125,12 @@ bool CaptureLosesMaterial(const SearchBlock* block, MoveWord move, Color side) {
          ComputeStaticExchange(block, MoveFrom(move), MoveTo(move), side) < 0;
 }
 
-int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side, int ply) {
-  if (ply > 63) return beta;
-  block->stats.node_count++;
-  if (IsDrawByRule(block, ply, side)) {
-    const int v = side_draw_value[side];
-    if (v >= beta) return v;
-    SaveEmptyLine(block, ply, 0, iterate.iteration);
-    return v;
-  }
-  if (CheckClockAndInput(block, ply)) return 0;
-  const int entry_alpha = alpha;
+namespace {
 
-  const int s = ScorePosition(block, ply, side, alpha, beta);
-  if (s > alpha) {
-    if (s >= beta) return s;
-    alpha = s;
-    MarkStandPat(block, ply);
-  }
-
+// The captures and checks of a first quiescence ply whose static score did not end it. Apart
+// from the node's entry, so that a node that ends at once saves no more registers than it needs.
+[[gnu::noinline]] int SearchCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side, int ply,
+                                              int entry_alpha) {
   const int kept = CollectQuietingCaptures(block, ply, side);
   if (kept < 0) return beta;
   MoveWord* pool = block->moves.move_pool;
@@ -179,11 +166,18 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
   return alpha;
 }
 
-int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply) {
+}  // namespace
+
+int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side, int ply) {
   if (ply > 63) return beta;
   block->stats.node_count++;
+  if (IsDrawByRule(block, ply, side)) {
+    const int v = side_draw_value[side];
+    if (v >= beta) return v;
+    SaveEmptyLine(block, ply, 0, iterate.iteration);
+    return v;
+  }
   if (CheckClockAndInput(block, ply)) return 0;
-  block->moves.move_list_end[ply] = block->moves.move_list_end[ply - 1];
   const int entry_alpha = alpha;
 
   const int s = ScorePosition(block, ply, side, alpha, beta);
@@ -192,7 +186,14 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
     alpha = s;
     MarkStandPat(block, ply);
   }
+  return SearchCapturesAndChecks(block, alpha, beta, side, ply, entry_alpha);
+}
 
+namespace {
+
+// The captures of a capture-search node whose static score s did not end it.
+[[gnu::noinline]] int SearchCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply, int entry_alpha,
+                                     int s) {
   const int count = CollectCapturesByValue(block, ply, side);
   if (count < 0) return beta;
   MoveWord* pool = block->moves.move_pool;
@@ -216,6 +217,24 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
   if (alpha != entry_alpha) BackUpLine(block, ply);
   // With no capture to search the node stands on its static score, also below alpha.
   return searched ? alpha : s;
+}
+
+}  // namespace
+
+int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply) {
+  if (ply > 63) return beta;
+  block->stats.node_count++;
+  if (CheckClockAndInput(block, ply)) return 0;
+  block->moves.move_list_end[ply] = block->moves.move_list_end[ply - 1];
+  const int entry_alpha = alpha;
+
+  const int s = ScorePosition(block, ply, side, alpha, beta);
+  if (s > alpha) {
+    if (s >= beta) return s;
+    alpha = s;
+    MarkStandPat(block, ply);
+  }
+  return SearchCaptures(block, alpha, beta, side, ply, entry_alpha, s);
 }
 
 int ExploreQuiescentEvasions(SearchBlock* block, int alpha, int beta, Color side, int ply) {

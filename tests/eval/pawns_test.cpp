@@ -181,6 +181,15 @@ TEST_F(PawnCacheTest, StoredEntryComesBackWholeAndEmptyingForgetsIt) {
   EXPECT_EQ(read.score_eg, 42);
   EXPECT_EQ(read.shelter_fgh[white], 5);
   EXPECT_EQ(read.passed_files[black], 0x81);
+  // Every byte of a fully set entry, so that no field lands at another offset.
+  PawnHashEntry full{};
+  full.key = 0x0FEDCBA987654321ull;
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(&full);
+  for (size_t i = sizeof full.key; i < sizeof full; i++) bytes[i] = static_cast<unsigned char>(0xA0 + i);
+  StorePawnHashTable(full);
+  PawnHashEntry full_read{};
+  ASSERT_EQ(ProbePawnHashTable(full.key, &full_read), 1);
+  EXPECT_EQ(std::memcmp(&full_read, &full, sizeof full), 0);
   EXPECT_EQ(ProbePawnHashTable(entry.key ^ (1ull << 40), &read), 0) << "same slot, other key";
   EmptyPawnHashTable();
   EXPECT_EQ(ProbePawnHashTable(entry.key, &read), 0);

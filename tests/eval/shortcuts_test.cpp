@@ -2,14 +2,18 @@
 // suites' positions and every position one legal move away from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "board/tables.h"
+#include "eval/evaluate.h"
 #include "search/records.h"
 #include "support/eval_setup.h"
 #include "support/shared_data.h"
@@ -143,6 +147,27 @@ TEST_F(EvaluationShortcutTest, ABlockThatHasSeenOtherPositionsScoresAsAFreshOne)
   });
   DestroySearchBlock(fresh);
   EXPECT_GT(compared, 10000);
+}
+
+// The distance table against the number of king steps between the squares, found by a
+// walk over the king's moves from each square.
+TEST(SquareDistanceTest, EveryPairIsTheNumberOfKingSteps) {
+  InitializeBoardTables();
+  for (Square from = 0; from < 64; from++) {
+    int steps[64];
+    std::fill(std::begin(steps), std::end(steps), -1);
+    steps[from] = 0;
+    Bitboard reached = Bitboard{1} << from, frontier = reached;
+    for (int step = 1; frontier; step++) {
+      Bitboard next = 0;
+      for (Bitboard rest = frontier; rest; rest &= rest - 1) next |= king_attacks[FindLowestBit(rest)];
+      next &= ~reached;
+      for (Bitboard rest = next; rest; rest &= rest - 1) steps[FindLowestBit(rest)] = step;
+      reached |= next;
+      frontier = next;
+    }
+    for (Square to = 0; to < 64; to++) ASSERT_EQ(SquareDistance(from, to), steps[to]) << from << " to " << to;
+  }
 }
 
 }  // namespace
