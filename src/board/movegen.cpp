@@ -15,33 +15,30 @@ inline Bitboard Drop(Bitboard set, Square s) {
   else return set & (set - 1);
 }
 
-inline PieceType TypeOn(const Position& p, Square s) {
-  int code = p.board[s];
-  return code < 0 ? -code : code;
-}
+// What the targets of a generator may hold: the other side's men or empty squares, or only
+// empty squares (then no man taken is looked up). The other side's codes have one sign, so a
+// man's type is its code, or minus it, without a test.
+enum class Onto { enemy, empty };
 
-// What the targets of a generator may hold: anything, or only empty squares (then no man
-// taken is looked up).
-enum class Onto { any, empty };
-
-template <Onto onto>
+template <Color c, Onto onto = Onto::enemy>
 inline PieceType TakenOn(const Position& p, Square s) {
   if constexpr (onto == Onto::empty) return none;
-  else return TypeOn(p, s);
+  else if constexpr (c == white) return -p.board[s];
+  else return p.board[s];
 }
 
-template <Color c, Onto onto = Onto::any>
+template <Color c, Onto onto = Onto::enemy>
 inline MoveWord* AddTargets(const Position& p, MoveWord* list, Square from, PieceType piece, Bitboard targets) {
   MoveWord base = MakeMoveWord(from, 0, piece);
   while (targets) {
     Square to = Next<c>(targets);
     targets = Drop<c>(targets, to);
-    *list++ = base | (static_cast<MoveWord>(to) << 6) | (static_cast<MoveWord>(TakenOn<onto>(p, to)) << 15);
+    *list++ = base | (static_cast<MoveWord>(to) << 6) | (static_cast<MoveWord>(TakenOn<c, onto>(p, to)) << 15);
   }
   return list;
 }
 
-template <Color c, Onto onto = Onto::any>
+template <Color c, Onto onto = Onto::enemy>
 inline MoveWord* AddMovesOf(const Position& p, MoveWord* list, PieceType piece, Bitboard men, Bitboard occupied,
                             Bitboard allowed) {
   while (men) {
@@ -60,7 +57,7 @@ inline MoveWord* AddMovesOf(const Position& p, MoveWord* list, PieceType piece, 
   return list;
 }
 
-template <Color c, Onto onto = Onto::any>
+template <Color c, Onto onto = Onto::enemy>
 inline MoveWord* AddPieceMoves(const Position& p, MoveWord* list, PieceType piece, Bitboard occupied,
                                Bitboard allowed) {
   return AddMovesOf<c, onto>(p, list, piece, p.bitboards[c][piece], occupied, allowed);
@@ -92,14 +89,14 @@ constexpr int kForward = c == white ? 8 : -8;
 template <Color c>
 constexpr Bitboard kLastRank = c == white ? 0xFF00000000000000ull : 0xFFull;
 
-template <Color c, Onto onto = Onto::any>
+template <Color c, Onto onto = Onto::enemy>
 inline MoveWord* AddPawnMoves(const Position& p, MoveWord* list, Bitboard targets, int offset,
                               PieceType first_promotion, PieceType last_promotion, bool promote_on_last) {
   while (targets) {
     Square to = Next<c>(targets);
     targets = Drop<c>(targets, to);
     Square from = to - offset;
-    PieceType captured = TakenOn<onto>(p, to);
+    PieceType captured = TakenOn<c, onto>(p, to);
     if (promote_on_last && (kLastRank<c> & (1ull << to))) {
       for (PieceType q = first_promotion; q >= last_promotion; q--)
         *list++ = MakeMoveWord(from, to, pawn, captured, q);
@@ -135,7 +132,7 @@ MoveWord* Captures(SearchBlock* block, int ply, MoveWord* list) {
     while (targets) {
       Square to = Next<c>(targets);
       targets = Drop<c>(targets, to);
-      PieceType captured = TypeOn(p, to);
+      PieceType captured = TakenOn<c>(p, to);
       if (kLastRank<c> & (1ull << to)) *list++ = MakeMoveWord(to - offset, to, pawn, captured, queen);
       else *list++ = MakeMoveWord(to - offset, to, pawn, captured ? captured : pawn);
     }
@@ -212,7 +209,7 @@ MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
     if ((diagonal_lines[to] & diagonal_sliders) && (BishopAttacks(to, occupied) & diagonal_sliders)) continue;
     if ((straight_lines[to] & straight_sliders) && (RookAttacks(to, occupied) & straight_sliders)) continue;
     if (king_attacks[to] & them[king]) continue;
-    *list++ = MakeMoveWord(k, to, king, TypeOn(p, to));
+    *list++ = MakeMoveWord(k, to, king, TakenOn<c>(p, to));
   }
   if (checker_count != 1) return list;
 
@@ -251,7 +248,7 @@ MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
     while (targets) {
       Square to = Next<c>(targets);
       targets = Drop<c>(targets, to);
-      PieceType captured = TypeOn(p, to);
+      PieceType captured = TakenOn<c>(p, to);
       if (kLastRank<c> & (1ull << to)) {
         for (PieceType q = queen; q >= knight; q--) *list++ = MakeMoveWord(to - offset, to, pawn, captured, q);
       } else {
