@@ -24,9 +24,12 @@ inline void DropRookRight(Position& p, PlyState& next, Color c, Square corner) {
 
 }  // namespace make_parts
 
-[[gnu::always_inline]] inline void ApplyMoveInline(SearchBlock* block, int ply, MoveWord move, Color c) {
+// The bodies are made once for each colour, so that every table row of the mover and of the
+// other side is a fixed offset.
+template <Color c>
+[[gnu::always_inline]] inline void ApplyMoveOf(SearchBlock* block, int ply, MoveWord move) {
   Position& p = block->position;
-  const Color e = c ^ 1;
+  constexpr Color e = c ^ 1;
   const Square from = MoveFrom(move), to = MoveTo(move);
   const PieceType piece = MovePiece(move), captured = MoveCaptured(move), promote = MovePromote(move);
 
@@ -153,9 +156,10 @@ inline void DropRookRight(Position& p, PlyState& next, Color c, Square corner) {
   }
 }
 
-[[gnu::always_inline]] inline void RetractMoveInline(SearchBlock* block, int ply, MoveWord move, Color c) {
+template <Color c>
+[[gnu::always_inline]] inline void RetractMoveOf(SearchBlock* block, int ply, MoveWord move) {
   Position& p = block->position;
-  const Color e = c ^ 1;
+  constexpr Color e = c ^ 1;
   const Square from = MoveFrom(move), to = MoveTo(move);
   const PieceType piece = MovePiece(move), captured = MoveCaptured(move), promote = MovePromote(move);
 
@@ -232,3 +236,12 @@ inline void DropRookRight(Position& p, PlyState& next, Color c, Square corner) {
   }
 }
 
+[[gnu::always_inline]] inline void ApplyMoveInline(SearchBlock* block, int ply, MoveWord move, Color c) {
+  if (c == white) ApplyMoveOf<white>(block, ply, move);
+  else ApplyMoveOf<black>(block, ply, move);
+}
+
+[[gnu::always_inline]] inline void RetractMoveInline(SearchBlock* block, int ply, MoveWord move, Color c) {
+  if (c == white) RetractMoveOf<white>(block, ply, move);
+  else RetractMoveOf<black>(block, ply, move);
+}

@@ -15,23 +15,30 @@ inline Bitboard Drop(Bitboard set, Square s) {
   else return set & (set - 1);
 }
 
-inline PieceType TypeOn(const Position& p, Square s) {
-  int code = p.board[s];
-  return code < 0 ? -code : code;
+// What the targets of a generator may hold: the other side's men or empty squares, or only
+// empty squares (then no man taken is looked up). The other side's codes have one sign, so a
+// man's type is its code, or minus it, without a test.
+enum class Onto { enemy, empty };
+
+template <Color c, Onto onto = Onto::enemy>
+inline PieceType TakenOn(const Position& p, Square s) {
+  if constexpr (onto == Onto::empty) return none;
+  else if constexpr (c == white) return -p.board[s];
+  else return p.board[s];
 }
 
-template <Color c>
+template <Color c, Onto onto = Onto::enemy>
 inline MoveWord* AddTargets(const Position& p, MoveWord* list, Square from, PieceType piece, Bitboard targets) {
   MoveWord base = MakeMoveWord(from, 0, piece);
   while (targets) {
     Square to = Next<c>(targets);
     targets = Drop<c>(targets, to);
-    *list++ = base | (static_cast<MoveWord>(to) << 6) | (static_cast<MoveWord>(TypeOn(p, to)) << 15);
+    *list++ = base | (static_cast<MoveWord>(to) << 6) | (static_cast<MoveWord>(TakenOn<c, onto>(p, to)) << 15);
   }
   return list;
 }
 
-template <Color c>
+template <Color c, Onto onto = Onto::enemy>
 inline MoveWord* AddMovesOf(const Position& p, MoveWord* list, PieceType piece, Bitboard men, Bitboard occupied,
                             Bitboard allowed) {
   while (men) {
@@ -45,15 +52,15 @@ inline MoveWord* AddMovesOf(const Position& p, MoveWord* list, PieceType piece, 
       case queen: reach = QueenAttacks(from, occupied); break;
       default: reach = king_attacks[from]; break;
     }
-    list = AddTargets<c>(p, list, from, piece, reach & allowed);
+    list = AddTargets<c, onto>(p, list, from, piece, reach & allowed);
   }
   return list;
 }
 
-template <Color c>
+template <Color c, Onto onto = Onto::enemy>
 inline MoveWord* AddPieceMoves(const Position& p, MoveWord* list, PieceType piece, Bitboard occupied,
                                Bitboard allowed) {
-  return AddMovesOf<c>(p, list, piece, p.bitboards[c][piece], occupied, allowed);
+  return AddMovesOf<c, onto>(p, list, piece, p.bitboards[c][piece], occupied, allowed);
 }
 
 template <Color c>
@@ -82,14 +89,14 @@ constexpr int kForward = c == white ? 8 : -8;
 template <Color c>
 constexpr Bitboard kLastRank = c == white ? 0xFF00000000000000ull : 0xFFull;
 
-template <Color c>
+template <Color c, Onto onto = Onto::enemy>
 inline MoveWord* AddPawnMoves(const Position& p, MoveWord* list, Bitboard targets, int offset,
                               PieceType first_promotion, PieceType last_promotion, bool promote_on_last) {
   while (targets) {
     Square to = Next<c>(targets);
     targets = Drop<c>(targets, to);
     Square from = to - offset;
-    PieceType captured = TypeOn(p, to);
+    PieceType captured = TakenOn<c, onto>(p, to);
     if (promote_on_last && (kLastRank<c> & (1ull << to))) {
       for (PieceType q = first_promotion; q >= last_promotion; q--)
         *list++ = MakeMoveWord(from, to, pawn, captured, q);
@@ -125,7 +132,7 @@ MoveWord* Captures(SearchBlock* block, int ply, MoveWord* list) {
     while (targets) {
       Square to = Next<c>(targets);
       targets = Drop<c>(targets, to);
-      PieceType captured = TypeOn(p, to);
+      PieceType captured = TakenOn<c>(p, to);
       if (kLastRank<c> & (1ull << to)) *list++ = MakeMoveWord(to - offset, to, pawn, captured, queen);
       else *list++ = MakeMoveWord(to - offset, to, pawn, captured ? captured : pawn);
     }
@@ -155,12 +162,13 @@ MoveWord* QuietMoves(SearchBlock* block, int ply, MoveWord* list) {
         !IsSquareAttacked(block, home - 2, enemy))
       *list++ = MakeMoveWord(home, home - 2, king);
   }
-  for (PieceType piece = knight; piece <= king; piece++) list = AddPieceMoves<c>(p, list, piece, occupied, empty);
+  for (PieceType piece = knight; piece <= king; piece++)
+    list = AddPieceMoves<c, Onto::empty>(p, list, piece, occupied, empty);
 
   Bitboard single = PawnForward<c>(p.bitboards[c][pawn], 1) & empty;
   Bitboard doubles = PawnForward<c>(single & second_step_ranks[c], 1) & empty;
-  list = AddPawnMoves<c>(p, list, doubles, 2 * kForward<c>, 0, 1, false);
-  list = AddPawnMoves<c>(p, list, single, kForward<c>, rook, knight, true);
+  list = AddPawnMoves<c, Onto::empty>(p, list, doubles, 2 * kForward<c>, 0, 1, false);
+  list = AddPawnMoves<c, Onto::empty>(p, list, single, kForward<c>, rook, knight, true);
 
   Bitboard enemy_last = p.bitboards[c ^ 1][0] & kLastRank<c>;
   Bitboard pawns = p.bitboards[c][pawn];
@@ -201,7 +209,7 @@ MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
     if ((diagonal_lines[to] & diagonal_sliders) && (BishopAttacks(to, occupied) & diagonal_sliders)) continue;
     if ((straight_lines[to] & straight_sliders) && (RookAttacks(to, occupied) & straight_sliders)) continue;
     if (king_attacks[to] & them[king]) continue;
-    *list++ = MakeMoveWord(k, to, king, TypeOn(p, to));
+    *list++ = MakeMoveWord(k, to, king, TakenOn<c>(p, to));
   }
   if (checker_count != 1) return list;
 
@@ -226,8 +234,8 @@ MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
   Bitboard empty = ~occupied;
   Bitboard single = PawnForward<c>(pawns, 1) & empty;
   Bitboard doubles = PawnForward<c>(single & second_step_ranks[c], 1) & empty & target_set;
-  list = AddPawnMoves<c>(p, list, doubles, 2 * kForward<c>, 0, 1, false);
-  list = AddPawnMoves<c>(p, list, single & target_set, kForward<c>, queen, knight, true);
+  list = AddPawnMoves<c, Onto::empty>(p, list, doubles, 2 * kForward<c>, 0, 1, false);
+  list = AddPawnMoves<c, Onto::empty>(p, list, single & target_set, kForward<c>, queen, knight, true);
 
   Bitboard capture_set = target_set;
   int ep = block->plies.ply_state[ply].enpassant_target;
@@ -240,7 +248,7 @@ MoveWord* Evasions(SearchBlock* block, int ply, MoveWord* list) {
     while (targets) {
       Square to = Next<c>(targets);
       targets = Drop<c>(targets, to);
-      PieceType captured = TypeOn(p, to);
+      PieceType captured = TakenOn<c>(p, to);
       if (kLastRank<c> & (1ull << to)) {
         for (PieceType q = queen; q >= knight; q--) *list++ = MakeMoveWord(to - offset, to, pawn, captured, q);
       } else {
@@ -281,12 +289,12 @@ MoveWord* CheckingMoves(SearchBlock* block, MoveWord* list) {
   Bitboard king_diagonals = BishopAttacks(s, occupied);
   Bitboard king_lines = RookAttacks(s, occupied);
 
-  list = AddPieceMoves<c>(p, list, knight, occupied, knight_attacks[s] & empty);
-  list = AddPieceMoves<c>(p, list, bishop, occupied, king_diagonals & empty);
-  list = AddPieceMoves<c>(p, list, rook, occupied, king_lines & empty);
-  list = AddPieceMoves<c>(p, list, queen, occupied, (king_diagonals | king_lines) & empty);
-  list = AddPawnMoves<c>(p, list, PawnForward<c>(us[pawn], 1) & empty & pawn_attacks[e][s], kForward<c>, 0, 1,
-                         false);
+  list = AddPieceMoves<c, Onto::empty>(p, list, knight, occupied, knight_attacks[s] & empty);
+  list = AddPieceMoves<c, Onto::empty>(p, list, bishop, occupied, king_diagonals & empty);
+  list = AddPieceMoves<c, Onto::empty>(p, list, rook, occupied, king_lines & empty);
+  list = AddPieceMoves<c, Onto::empty>(p, list, queen, occupied, (king_diagonals | king_lines) & empty);
+  list = AddPawnMoves<c, Onto::empty>(p, list, PawnForward<c>(us[pawn], 1) & empty & pawn_attacks[e][s],
+                                      kForward<c>, 0, 1, false);
 
   static const Bitboard* const kDiagonalRays[4] = {ray_north_east, ray_north_west, ray_south_east, ray_south_west};
   static const Bitboard* const kOrthogonalRays[4] = {ray_north, ray_south, ray_east, ray_west};
@@ -295,8 +303,9 @@ MoveWord* CheckingMoves(SearchBlock* block, MoveWord* list) {
   if (candidates) {
     Bitboard hidden = BishopAttacks(s, occupied & ~candidates) & us[0] & p.bishops_queens;
     candidates = KeepUncovering(candidates, hidden, s, kDiagonalRays);
-    list = AddMovesOf<c>(p, list, knight, candidates & us[knight], occupied, empty & ~knight_attacks[s]);
-    list = AddMovesOf<c>(p, list, rook, candidates & us[rook], occupied, empty & ~king_lines);
+    list = AddMovesOf<c, Onto::empty>(p, list, knight, candidates & us[knight], occupied,
+                                      empty & ~knight_attacks[s]);
+    list = AddMovesOf<c, Onto::empty>(p, list, rook, candidates & us[rook], occupied, empty & ~king_lines);
     list = AddPawnStepChecks<c>(list, candidates & us[pawn], empty);
   }
 
@@ -304,8 +313,9 @@ MoveWord* CheckingMoves(SearchBlock* block, MoveWord* list) {
   if (candidates) {
     Bitboard hidden = RookAttacks(s, occupied & ~candidates) & us[0] & p.rooks_queens;
     candidates = KeepUncovering(candidates, hidden, s, kOrthogonalRays);
-    list = AddMovesOf<c>(p, list, knight, candidates & us[knight], occupied, empty & ~knight_attacks[s]);
-    list = AddMovesOf<c>(p, list, bishop, candidates & us[bishop], occupied, empty & ~king_diagonals);
+    list = AddMovesOf<c, Onto::empty>(p, list, knight, candidates & us[knight], occupied,
+                                      empty & ~knight_attacks[s]);
+    list = AddMovesOf<c, Onto::empty>(p, list, bishop, candidates & us[bishop], occupied, empty & ~king_diagonals);
     list = AddPawnStepChecks<c>(list, candidates & us[pawn], empty);
   }
   return list;

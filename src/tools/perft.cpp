@@ -5,7 +5,11 @@
 
 uint64_t perft_count = 0;
 
-void CountPerftLeaves(SearchBlock* block, int ply, int depth, Color side) {
+namespace {
+
+// The counter made once for each side to move, as make and take back are.
+template <Color side>
+void CountLeavesOf(SearchBlock* block, int ply, int depth) {
   MoveWord* pool = block->moves.move_pool;
   const int start = block->moves.move_list_end[ply - 1];
   // Never run the pool past its end; a position this deep cannot be counted in any case.
@@ -16,16 +20,25 @@ void CountPerftLeaves(SearchBlock* block, int ply, int depth, Color side) {
     if (MoveCaptured(*m) == king) return;  // the previous move left its king in check
   end = CollectQuietMoves(block, ply, side, end);
   block->moves.move_list_end[ply] = static_cast<int>(end - pool);
-  const Color other = side ^ 1;
+  constexpr Color other = side ^ 1;
+  uint64_t leaves = 0;
   for (MoveWord* m = first; m < end; m++) {
-    ApplyMoveInline(block, ply, *m, side);
+    ApplyMoveOf<side>(block, ply, *m);
     if (depth > 1) {
-      CountPerftLeaves(block, ply + 1, depth - 1, other);
+      CountLeavesOf<other>(block, ply + 1, depth - 1);
     } else if (!IsSquareAttacked(block, block->position.king_square[side], other)) {
-      perft_count++;
+      leaves++;
     }
-    RetractMoveInline(block, ply, *m, side);
+    RetractMoveOf<side>(block, ply, *m);
   }
+  perft_count += leaves;
+}
+
+}  // namespace
+
+void CountPerftLeaves(SearchBlock* block, int ply, int depth, Color side) {
+  if (side == white) CountLeavesOf<white>(block, ply, depth);
+  else CountLeavesOf<black>(block, ply, depth);
 }
 
 uint64_t CountMovePaths(SearchBlock* block, Color side, int depth) {

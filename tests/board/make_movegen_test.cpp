@@ -41,6 +41,14 @@ bool LeavesKingSafe(SearchBlock* block, int ply, Color side, MoveWord m) {
   return safe;
 }
 
+// The man a move says it takes is the one on its target, or a pawn taken en passant.
+void ExpectTakesWhatStands(const SearchBlock* block, int ply, MoveWord m) {
+  const int code = block->position.board[MoveTo(m)];
+  const bool en_passant = MovePiece(m) == pawn && code == 0 && FileOf(MoveTo(m)) != FileOf(MoveFrom(m)) &&
+                          MoveTo(m) == block->plies.ply_state[ply].enpassant_target;
+  ASSERT_EQ(MoveCaptured(m), en_passant ? pawn : (code < 0 ? -code : code)) << "move " << m;
+}
+
 struct TreeWalker {
   SearchBlock* block;
   int nodes = 0, check_nodes = 0, checking_moves = 0;
@@ -49,6 +57,7 @@ struct TreeWalker {
     std::vector<MoveWord> all = Generate(block, ply, side, false);
     std::set<MoveWord> unique(all.begin(), all.end());
     ASSERT_EQ(unique.size(), all.size()) << "duplicate pseudo-legal move";
+    for (MoveWord m : all) ExpectTakesWhatStands(block, ply, m);
     std::set<MoveWord> legal;
     for (MoveWord m : all)
       if (LeavesKingSafe(block, ply, side, m)) {
@@ -60,6 +69,7 @@ struct TreeWalker {
       std::vector<MoveWord> evasions = Generate(block, ply, side, true);
       std::set<MoveWord> evasion_set(evasions.begin(), evasions.end());
       ASSERT_EQ(evasion_set.size(), evasions.size()) << "duplicate evasion";
+      for (MoveWord m : evasions) ExpectTakesWhatStands(block, ply, m);
       std::set<MoveWord> legal_evasions;
       for (MoveWord m : evasions) {
         ASSERT_TRUE(unique.count(m)) << "evasion not pseudo-legal: " << m;
@@ -73,6 +83,7 @@ struct TreeWalker {
     MoveWord* end = CollectCheckingMoves(block, side, list);
     std::set<MoveWord> checks(list, end);
     ASSERT_EQ(checks.size(), static_cast<size_t>(end - list)) << "duplicate checking move";
+    for (MoveWord m : checks) ExpectTakesWhatStands(block, ply, m);
     for (MoveWord m : checks) {
       ASSERT_TRUE(unique.count(m)) << "checking move not pseudo-legal: " << m;
       ASSERT_EQ(MoveCaptured(m), 0);
