@@ -22,6 +22,21 @@ inline void DropRookRight(Position& p, PlyState& next, Color c, Square corner) {
   }
 }
 
+// The rook of a castling whose king goes to king_to: its squares, its men toggled (the same
+// both ways).
+struct RookHop {
+  Square from, to;
+};
+inline RookHop ToggleCastlingRook(Position& p, Color c, Square king_to) {
+  const CastleSquareSet& cs = CastleSquares[c];
+  const bool king_side = king_to == cs.king_target_king_side;
+  const RookHop hop{king_side ? cs.king_rook_from : cs.queen_rook_from, king_side ? cs.king_rook_to : cs.queen_rook_to};
+  const Bitboard squares = set_mask[hop.from] | set_mask[hop.to];
+  p.rooks_queens ^= squares;
+  ToggleMan(p, c, rook, squares);
+  return hop;
+}
+
 }  // namespace make_parts
 
 // The bodies are made once for each colour, so that every table row of the mover and of the
@@ -109,16 +124,10 @@ template <Color c>
           next.castle_status[c] = 0;
         } else {
           next.castle_status[c] = static_cast<int8_t>(-ply);
-          const CastleSquareSet& cs = CastleSquares[c];
-          const bool king_side = to == cs.king_target_king_side;
-          const Square rook_from = king_side ? cs.king_rook_from : cs.queen_rook_from;
-          const Square rook_to = king_side ? cs.king_rook_to : cs.queen_rook_to;
-          const Bitboard rook_squares = set_mask[rook_from] | set_mask[rook_to];
-          p.rooks_queens ^= rook_squares;
-          make_parts::ToggleMan(p, c, rook, rook_squares);
-          p.hash_key ^= piece_square_keys[c][rook][rook_from] ^ piece_square_keys[c][rook][rook_to];
-          p.board[rook_from] = 0;
-          p.board[rook_to] = CodeOf(c, rook);
+          const make_parts::RookHop hop = make_parts::ToggleCastlingRook(p, c, to);
+          p.hash_key ^= piece_square_keys[c][rook][hop.from] ^ piece_square_keys[c][rook][hop.to];
+          p.board[hop.from] = 0;
+          p.board[hop.to] = CodeOf(c, rook);
         }
       }
       break;
@@ -209,15 +218,9 @@ template <Color c>
     case king:
       p.king_square[c] = from;
       if (to - from == 2 || from - to == 2) {
-        const CastleSquareSet& cs = CastleSquares[c];
-        const bool king_side = to == cs.king_target_king_side;
-        const Square rook_from = king_side ? cs.king_rook_from : cs.queen_rook_from;
-        const Square rook_to = king_side ? cs.king_rook_to : cs.queen_rook_to;
-        const Bitboard rook_squares = set_mask[rook_from] | set_mask[rook_to];
-        p.rooks_queens ^= rook_squares;
-        make_parts::ToggleMan(p, c, rook, rook_squares);
-        p.board[rook_to] = 0;
-        p.board[rook_from] = CodeOf(c, rook);
+        const make_parts::RookHop hop = make_parts::ToggleCastlingRook(p, c, to);
+        p.board[hop.to] = 0;
+        p.board[hop.from] = CodeOf(c, rook);
       }
       break;
     default:

@@ -54,10 +54,9 @@ int ImbalanceEntry(const Position& position) {
   return ImbalanceTable[ImbalanceRow(position)][ImbalanceColumn(position)];
 }
 
-// Material sum, side-to-move bonus and imbalance into both accumulators.
-void AddMaterialBalance(SearchBlock* block, Color side_to_move) {
+// Material sum, side-to-move bonus and the imbalance entry into both accumulators.
+void AddMaterialBalance(SearchBlock* block, Color side_to_move, int imbalance) {
   const Position& position = block->position;
-  const int imbalance = ImbalanceEntry(position);
   const int sign = side_to_move == white ? 1 : -1;
   block->eval.eval_mg += position.material_evaluation + sign * wtm_bonus[kMg] + imbalance;
   block->eval.eval_eg += position.material_evaluation + sign * wtm_bonus[kEg] + imbalance;
@@ -161,7 +160,7 @@ void ScorePieceCounts(SearchBlock* block, Color side) {
 void ScoreMaterial(SearchBlock* block, Color side_to_move) {
   ScorePieceCounts(block, black);
   ScorePieceCounts(block, white);
-  AddMaterialBalance(block, side_to_move);
+  AddMaterialBalance(block, side_to_move, ImbalanceEntry(block->position));
 }
 
 int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, int beta) {
@@ -173,10 +172,8 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
   block->stats.eval_count++;
 
   const int phase = facts.phase;
-  const int imbalance = ImbalanceTable[facts.imbalance_row][facts.imbalance_column];
-  const int sign = side_to_move == white ? 1 : -1;
-  block->eval.eval_mg = facts.piece_count_terms + position.material_evaluation + sign * wtm_bonus[kMg] + imbalance;
-  block->eval.eval_eg = facts.piece_count_terms + position.material_evaluation + sign * wtm_bonus[kEg] + imbalance;
+  block->eval.eval_mg = block->eval.eval_eg = facts.piece_count_terms;
+  AddMaterialBalance(block, side_to_move, ImbalanceTable[facts.imbalance_row][facts.imbalance_column]);
 
   const int flags = CanWinFlags(block, side_to_move);
   const int draw = side_draw_value[white];

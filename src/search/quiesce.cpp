@@ -23,6 +23,19 @@ inline void MarkStandPat(SearchBlock* block, int ply) {
   line.path_iteration = static_cast<uint8_t>(iterate.iteration);
 }
 
+// Puts move with key into the first n moves of run, sorted best first; equal keys stay in
+// generation order.
+inline void InsertByKey(MoveWord* run, int32_t* keys, int n, MoveWord move, int key) {
+  int j = n;
+  while (j > 0 && keys[j - 1] < key) {
+    run[j] = run[j - 1];
+    keys[j] = keys[j - 1];
+    j--;
+  }
+  run[j] = move;
+  keys[j] = key;
+}
+
 // Generates the captures at ply, keeps those that do not lose material, sorted by the
 // exchange's outcome (the man taken where it cannot lose), best first. Returns the number
 // kept (at the start of the ply's list), or -1 when a king can be taken.
@@ -48,15 +61,7 @@ int CollectQuietingCaptures(SearchBlock* block, int ply, Color side) {
       if (s < 0) continue;
       key = s;
     }
-    // Insertion keeps equal keys in generation order.
-    int j = kept++;
-    while (j > 0 && keys[j - 1] < key) {
-      pool[start + j] = pool[start + j - 1];
-      keys[j] = keys[j - 1];
-      j--;
-    }
-    pool[start + j] = move;
-    keys[j] = key;
+    InsertByKey(pool + start, keys, kept++, move, key);
   }
   block->moves.move_list_end[ply] = start + kept;
   return kept;
@@ -98,15 +103,7 @@ int CollectCapturesByValue(SearchBlock* block, int ply, Color side) {
     const MoveWord move = pool[start + i];
     const PieceType taken_type = MoveCaptured(move);
     if (taken_type == king) return -1;
-    const int key = exchange_values[taken_type] * 128 - exchange_values[MovePiece(move)];
-    int j = i;
-    while (j > 0 && keys[j - 1] < key) {
-      pool[start + j] = pool[start + j - 1];
-      keys[j] = keys[j - 1];
-      j--;
-    }
-    pool[start + j] = move;
-    keys[j] = key;
+    InsertByKey(pool + start, keys, i, move, exchange_values[taken_type] * 128 - exchange_values[MovePiece(move)]);
   }
   block->moves.move_list_end[ply] = start + count;
   return count;

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -22,23 +20,11 @@ namespace {
 
 using eval_test::Block;
 
-std::vector<std::string> SuitePositions() {
-  std::vector<std::string> positions;
-  const std::filesystem::path folder = std::filesystem::path(MORVIK_DATA_DIR) / "epd";
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    if (item.path().extension() != ".epd") continue;
-    std::ifstream in(item.path());
-    for (std::string line; std::getline(in, line);)
-      if (line.find('/') != std::string::npos) positions.push_back(line);
-  }
-  return positions;
-}
-
 // Calls check(block, side to move, ply, text) on each suite position (ply 1) and on each
 // position one legal move from it (made at ply 1, so at ply 2).
 template <typename Check>
 void ForEachNearbyPosition(Check check) {
-  for (const std::string& fen : SuitePositions()) {
+  for (const std::string& fen : test_support::SharedSuitePositions()) {
     const Color side = eval_test::SetUp(fen);
     check(Block(), side, 1, fen);
     MoveWord moves[kMaxMovesPerPosition];

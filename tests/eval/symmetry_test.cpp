@@ -2,8 +2,6 @@
 // negate the score from White's side, for every test position and for hand-made endings.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,18 +12,6 @@
 #include "support/shared_data.h"
 
 namespace {
-
-std::vector<std::string> EpdPositions() {
-  std::vector<std::string> positions;
-  const std::filesystem::path folder = std::filesystem::path(MORVIK_DATA_DIR) / "epd";
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    if (item.path().extension() != ".epd") continue;
-    std::ifstream in(item.path());
-    for (std::string line; std::getline(in, line);)
-      if (line.find('/') != std::string::npos) positions.push_back(line);
-  }
-  return positions;
-}
 
 // Endings that reach the drawish rules, the races and the lone-king drive.
 const char* const kEndings[] = {
@@ -73,7 +59,7 @@ int MismatchesOver(const std::vector<std::string>& positions, std::string* repor
 
 TEST_F(SymmetryTest, TestSuitePositionsScoreOppositeWhenColoursExchange) {
   REQUIRE_SHARED_DATA();
-  const std::vector<std::string> positions = EpdPositions();
+  const std::vector<std::string> positions = test_support::SharedSuitePositions();
   ASSERT_GT(positions.size(), 300u);
   std::string report;
   EXPECT_EQ(MismatchesOver(positions, &report), 0) << report;
@@ -88,7 +74,7 @@ TEST_F(SymmetryTest, EndingsScoreOppositeWhenColoursExchange) {
 TEST_F(SymmetryTest, CachedAndFreshPawnEntriesGiveTheSameScores) {
   REQUIRE_SHARED_DATA();
   ASSERT_EQ(ResizePawnCache(kInitialPawnTableEntries * 32), 1);
-  const std::vector<std::string> positions = EpdPositions();
+  const std::vector<std::string> positions = test_support::SharedSuitePositions();
   std::vector<int> fresh;
   for (const std::string& fen : positions) {
     Color side = eval_test::SetUp(fen);

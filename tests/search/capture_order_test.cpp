@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,18 +16,6 @@
 namespace {
 
 using namespace test_support;
-
-std::vector<std::string> SuitePositions() {
-  std::vector<std::string> positions;
-  const std::filesystem::path folder = std::filesystem::path(MORVIK_DATA_DIR) / "epd";
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    if (item.path().extension() != ".epd") continue;
-    std::ifstream in(item.path());
-    for (std::string line; std::getline(in, line);)
-      if (line.find('/') != std::string::npos) positions.push_back(line);
-  }
-  return positions;
-}
 
 // The plain filter: a capture that takes more than the mover's worth, an even trade (not en
 // passant), the last piece taken, or one whose exchange count does not lose.
@@ -82,7 +68,7 @@ TEST(CaptureOrder, TheCaptureSearchTakesThePlainListInItsOrder) {
     }
     compared++;
   };
-  for (const std::string& fen : SuitePositions()) {
+  for (const std::string& fen : test_support::SharedSuitePositions()) {
     const Color side = SetUpFen(fen, block, FenChecks::kUnchecked);
     compare(1, side, fen);
     // Every successor, also with the side that just moved to move again (a king en prise).

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 // Skips the test, saying why, in a checkout that has no shared data beside it.
 #define REQUIRE_SHARED_DATA()                                                       \
@@ -11,3 +14,20 @@
       GTEST_SKIP() << "no shared test data at " MORVIK_DATA_DIR                     \
                    << " (configure with -DMORVIK_DATA_DIR=<folder>)";               \
   } while (0)
+
+namespace test_support {
+
+// Every line with a placement of the shared EPD suites, suite by suite.
+inline std::vector<std::string> SharedSuitePositions() {
+  std::vector<std::string> positions;
+  const std::filesystem::path folder = std::filesystem::path(MORVIK_DATA_DIR) / "epd";
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    if (item.path().extension() != ".epd") continue;
+    std::ifstream in(item.path());
+    for (std::string line; std::getline(in, line);)
+      if (line.find('/') != std::string::npos) positions.push_back(line);
+  }
+  return positions;
+}
+
+}  // namespace test_support
