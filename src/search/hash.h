@@ -42,7 +42,7 @@ struct alignas(16) TranspositionBucket {
 static_assert(sizeof(TranspositionEntry) == 16);
 static_assert(sizeof(TranspositionBucket) == 48);
 
-struct HashTables {
+struct alignas(64) HashTables {  // a cache line of its own: read at every node by every thread
   TranspositionBucket* tt_base;  // never null: a minimal static table stands in
   size_t tt_bytes;
   size_t tt_bucket_count;  // a power of two

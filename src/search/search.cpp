@@ -185,8 +185,9 @@ int ExploreNode(SearchBlock* block, int alpha, int beta, Color side, int depth, 
     moves_searched++;
     if (Stopped(block)) return 0;
 
-    // The rest of the moves may go to idle threads once the first has been searched.
-    if (idle_threads.load(std::memory_order_relaxed) > 0 && SplitDepthAllows(depth, ply)) {
+    // The rest of the moves may go to idle threads once the first has been searched (the depth
+    // first: the idle count is a line that every thread writes).
+    if (SplitDepthAllows(depth, ply) && idle_threads.load(std::memory_order_relaxed) > 0) {
       block->split.split_alpha = block->split.split_value = alpha;
       block->split.split_beta = beta;
       block->split.split_side = side;
