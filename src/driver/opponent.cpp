@@ -11,6 +11,7 @@
 #include "driver/state.h"
 #include "eval/personality.h"
 #include "notation/emit.h"
+#include "search/hash.h"
 #include "search/iterate.h"
 #include "search/report.h"
 #include "search/time.h"
@@ -97,5 +98,6 @@ void ForgetOpponentAtNewGame() {
   UseDefaultStartBook();
   if (!special_personality_loaded) return;
   RestorePersonality(personality_before_special);
+  ForgetPawnEvaluations();
   special_personality_loaded = false;
 }

@@ -10,6 +10,8 @@
 #include "notation/emit.h"
 #include "notation/format.h"
 #include "search/iterate.h"
+#include "search/parallel/parallel.h"
+#include "search/records.h"
 #include "search/time.h"
 
 namespace {
@@ -143,6 +145,30 @@ void EmptyHashTables() {
   hash_tables.tt_generation = 0;
   EmptyEntries(hash_tables.tt_base, hash_tables.tt_bucket_count);
   EmptyPawnHashTable();
+}
+
+namespace {
+
+std::atomic<bool> pawn_evaluations_stale{false};
+
+void EmptyPawnEvaluations() {
+  pawn_evaluations_stale = false;
+  EmptyPawnHashTable();
+  for (SearchBlock* block : search_blocks)
+    if (block) block->eval.pawn_entry = PawnHashEntry{};
+}
+
+}  // namespace
+
+void ForgetPawnEvaluations() {
+  if (search_running.load())
+    pawn_evaluations_stale = true;
+  else
+    EmptyPawnEvaluations();
+}
+
+void ForgetStalePawnEvaluations() {
+  if (pawn_evaluations_stale.load()) EmptyPawnEvaluations();
 }
 
 void ForgetHashScores() {

@@ -155,6 +155,13 @@ void InstallTableMove(SearchBlock* block, int ply, Color side, MoveWord move);
 void EmptyHashTables();
 // Every entry keeps its move, draft, generation and key; its score becomes 0, BoundNone.
 void ForgetHashScores();
+// After a change of the evaluation's terms: the pawn-structure cache and every search block's
+// own pawn entry are emptied, now when no search runs, else as the next search starts (the
+// running one's threads still read them).
+void ForgetPawnEvaluations();
+// Run as a search starts, before any other thread has work: empties what a change of terms
+// during the last search left behind.
+void ForgetStalePawnEvaluations();
 
 // Where both tables get their storage (released with free); a test may set its own to
 // see a failed allocation.

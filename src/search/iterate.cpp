@@ -703,6 +703,7 @@ int DeepenIterations(Color side, int kind, bool root_list_ready) {
 }  // namespace
 
 int RunIterations(Color side, int kind, bool root_list_ready) {
+  if (search_running.load() == 0) ForgetStalePawnEvaluations();
   search_running += 1;
   const int value = DeepenIterations(side, kind, root_list_ready);
   search_running -= 1;

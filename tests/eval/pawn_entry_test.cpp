@@ -12,6 +12,7 @@
 #include "driver/state.h"
 #include "eval/pawn_cache.h"
 #include "search/hash.h"
+#include "search/parallel/parallel.h"
 #include "search/records.h"
 #include "support/captured_stdout.h"
 #include "support/engine_state.h"
@@ -75,10 +76,11 @@ class PawnEntryTest : public testing::Test {
     return score;
   }
 
-  // The total line of "score" in centipawns.
-  int ScoreCommandTotal(const char* fen) {
-    game.side_to_move = test_support::SetUpFen(fen, block_, test_support::FenChecks::kUnchecked);
-    const std::string out = test_support::CommandOutput(RunScoreCommand, {"score"}, nullptr, block_);
+  // The total line of "score" in centipawns, on block (the test's own unless given).
+  int ScoreCommandTotal(const char* fen, SearchBlock* block = nullptr) {
+    if (!block) block = block_;
+    game.side_to_move = test_support::SetUpFen(fen, block, test_support::FenChecks::kUnchecked);
+    const std::string out = test_support::CommandOutput(RunScoreCommand, {"score"}, nullptr, block);
     const size_t at = out.find("total..........");
     EXPECT_NE(at, std::string::npos) << out;
     return at == std::string::npos ? 0 : static_cast<int>(std::lround(std::atof(out.c_str() + at + 15) * 100));
@@ -128,6 +130,46 @@ TEST_F(PawnEntryTest, TheFirstPositionScoresTheSameBeforeAndAfterAPawnlessOne) {
   EXPECT_EQ(before, 73);
   ScoreCommandTotal(kRookEnding);
   EXPECT_EQ(ScoreCommandTotal(kMiddlegame), before);
+}
+
+// A term of the pawn structure changed by "personality": the next "score"
+// and the next search use the new value, not the cached structure of the old one. While a
+// search runs the cache and the blocks are left to its threads until the next search starts.
+TEST_F(PawnEntryTest, AChangedTermScoresAsAFreshEvaluation) {
+  constexpr const char* kIsolatedPawns = "4k3/pp4pp/8/8/8/8/P1P3PP/4K3 w - -";
+  constexpr const char* kDoubledPawns = "4k3/pp3ppp/8/8/8/4P3/PP2P1PP/4K3 b - -";
+  constexpr const char* kOpenKing = "r4rk1/pp3p1p/6p1/8/8/8/PPP2P2/1K1R3R w - -";
+  struct Change {
+    const char* fen;
+    std::string setting;
+    bool during_search;
+  };
+  const std::vector<Change> changes = {
+      {kIsolatedPawns, "personality 36 100 150", false},
+      {kDoubledPawns, "personality 35 40 80", false},
+      {kOpenKing, "personality 35 30 60", false},
+      {kOpenKing, "personality 36 90 120", true},
+  };
+  SearchBlock* root = RootBlock();
+  for (const Change& change : changes) {
+    ResetPersonality();
+    EmptyPawnHashTable();
+    root->eval.pawn_entry = PawnHashEntry{};
+    const int before = ScoreCommandTotal(change.fen, root);
+    EXPECT_EQ(WhiteScoreOn(root, change.fen), before) << change.setting;
+    if (change.during_search) search_running += 1;
+    test_support::CommandOutput(RunPersonalityCommand, change.setting, nullptr, root);
+    if (change.during_search) {
+      EXPECT_NE(root->eval.pawn_entry.key, 0u) << change.setting << ": the running search's entry was emptied";
+      search_running -= 1;
+      ForgetStalePawnEvaluations();
+    }
+    const int expected = FreshWhiteScore(change.fen);
+    EXPECT_NE(expected, before) << change.setting << " changes nothing in " << change.fen;
+    EXPECT_EQ(ScoreCommandTotal(change.fen, root), expected) << change.setting << " on " << change.fen;
+    EXPECT_EQ(WhiteScoreOn(root, change.fen), expected) << change.setting << " on " << change.fen;
+  }
+  ResetPersonality();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "notation/format.h"
 #include "notation/logfiles.h"
 #include "platform/files.h"
+#include "search/hash.h"
 #include "search/iterate.h"
 #include "search/search.h"
 
@@ -69,6 +70,7 @@ void SetPersonalityTerm(int word_count, const char* const* words) {
     }
   }
   StorePersonalityTerm(n, values);
+  ForgetPawnEvaluations();
 }
 
 constexpr int kLineRoom = 4096;
