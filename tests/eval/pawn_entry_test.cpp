@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -144,8 +146,15 @@ TEST_F(PawnEntryTest, AChangedTermScoresAsAFreshEvaluation) {
     std::string setting;
     bool during_search;
   };
+  // A personality file that sets the isolated pawn's term among others.
+  const std::string file = testing::TempDir() + "pawn_terms_test.cpf";
+  {
+    std::ofstream out(file);
+    out << "personality 23 7\npersonality 36 100 150\npersonality 35 6 9\n";
+  }
   const std::vector<Change> changes = {
       {kIsolatedPawns, "personality 36 100 150", false},
+      {kIsolatedPawns, "personality load " + file, false},
       {kDoubledPawns, "personality 35 40 80", false},
       {kOpenKing, "personality 35 30 60", false},
       {kOpenKing, "personality 36 90 120", true},
@@ -170,6 +179,7 @@ TEST_F(PawnEntryTest, AChangedTermScoresAsAFreshEvaluation) {
     EXPECT_EQ(WhiteScoreOn(root, change.fen), expected) << change.setting << " on " << change.fen;
   }
   ResetPersonality();
+  std::remove(file.c_str());
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ void SetPersonalityTerm(int word_count, const char* const* words) {
     }
   }
   StorePersonalityTerm(n, values);
-  ForgetPawnEvaluations();
+  // A file forgets them once, at its end: the pawn cache may be large.
+  if (!loading_personality_file) ForgetPawnEvaluations();
 }
 
 constexpr int kLineRoom = 4096;
@@ -151,6 +152,7 @@ void LoadPersonalityFile(SearchBlock* block, const char* name) {
     RunPersonalityCommand(block, word_count, words);
   }
   loading_personality_file = false;
+  ForgetPawnEvaluations();
   std::fclose(file);
 }
 
