@@ -10,6 +10,7 @@
 #include <new>
 
 #include <dirent.h>
+#include <sys/mman.h>
 
 #include "platform/platform.h"
 
@@ -136,6 +137,19 @@ void* AllocateAlignedZeroed(size_t bytes, size_t alignment) {
   void* memory = std::aligned_alloc(alignment, rounded);
   if (!memory) return nullptr;
   std::memset(memory, 0, rounded);
+  return memory;
+}
+
+void* AllocateTableMemory(size_t alignment, size_t bytes) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (bytes < kHugePage / 2 || alignment > kHugePage) return std::aligned_alloc(alignment, bytes);
+  if (bytes > SIZE_MAX - kHugePage) return nullptr;
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* memory = std::aligned_alloc(kHugePage, rounded);
+#ifdef MADV_HUGEPAGE
+  // Only advice: without huge pages the table works the same.
+  if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
   return memory;
 }
 

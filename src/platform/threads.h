@@ -33,5 +33,9 @@ int ReadNumaNodes(const char* node_root, uint64_t* masks, int max_node);
 
 // Zeroed memory of bytes starting on an alignment boundary; nullptr when memory is short.
 void* AllocateAlignedZeroed(size_t bytes, size_t alignment);
+// Memory for a table probed at random (released with free), not zeroed. From half a huge
+// page up it comes in whole huge pages, marked for the system to back with them: fewer
+// misses in the processor's address cache.
+void* AllocateTableMemory(size_t alignment, size_t bytes);
 // The reason of the last failed system call, as text.
 const char* LastSystemError();

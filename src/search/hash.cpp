@@ -12,6 +12,7 @@
 #include "search/iterate.h"
 #include "search/parallel/parallel.h"
 #include "search/records.h"
+#include "platform/threads.h"
 #include "search/time.h"
 
 namespace {
@@ -41,11 +42,9 @@ int HighestTableBits() {
   return bits;
 }
 
-void* AlignedStorage(size_t alignment, size_t bytes) { return std::aligned_alloc(alignment, bytes); }
-
 }  // namespace
 
-TableStorageSource allocate_table_storage = AlignedStorage;
+TableStorageSource allocate_table_storage = AllocateTableMemory;
 
 int TableBitsForBytes(size_t bytes) {
   return PowerOfTwoBits(bytes, sizeof(TranspositionBucket), 1, HighestTableBits());
