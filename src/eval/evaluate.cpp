@@ -216,7 +216,7 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
   if (side_to_move == black) lazy = -lazy;
   const int margin = facts.lazy_margin;
   if (!(lazy - margin >= beta || lazy + margin <= alpha)) {
-    for (Color s = black; s <= white; s++) ScorePieces(block, s);
+    ScoreBothSidesPieces(block);
     ScoreKings(block, ply, black);
     ScoreKings(block, ply, white);
   }

@@ -52,6 +52,8 @@ void ScoreRooks(SearchBlock* block, Color side);
 void ScoreQueens(SearchBlock* block, Color side);
 // The four above in one pass over the side's shared facts.
 void ScorePieces(SearchBlock* block, Color side);
+// ScorePieces for Black and White in one call.
+void ScoreBothSidesPieces(SearchBlock* block);
 void ScoreKings(SearchBlock* block, int ply, Color side);
 void ScoreDevelopment(SearchBlock* block, int ply, Color side);
 
