@@ -217,8 +217,7 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
   const int margin = facts.lazy_margin;
   if (!(lazy - margin >= beta || lazy + margin <= alpha)) {
     ScoreBothSidesPieces(block);
-    ScoreKings(block, ply, black);
-    ScoreKings(block, ply, white);
+    ScoreBothSidesKings(block, ply);
   }
 
   int score = Blend(phase, block->eval.eval_mg, block->eval.eval_eg);

@@ -55,6 +55,8 @@ void ScorePieces(SearchBlock* block, Color side);
 // ScorePieces for Black and White in one call.
 void ScoreBothSidesPieces(SearchBlock* block);
 void ScoreKings(SearchBlock* block, int ply, Color side);
+// ScoreKings for Black, then White, in one call.
+void ScoreBothSidesKings(SearchBlock* block, int ply);
 void ScoreDevelopment(SearchBlock* block, int ply, Color side);
 
 // Drawish endings.

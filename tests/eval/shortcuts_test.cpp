@@ -101,6 +101,11 @@ TEST_F(EvaluationShortcutTest, BothSidesInOneCallAddWhatEachSideAddsAlone) {
          ScorePieces(b, black);
          ScorePieces(b, white);
        }},
+      {"kings", [](SearchBlock* b, int ply) { ScoreBothSidesKings(b, ply); },
+       [](SearchBlock* b, int ply) {
+         ScoreKings(b, ply, black);
+         ScoreKings(b, ply, white);
+       }},
   };
   int compared = 0;
   ForEachNearbyPosition([&](SearchBlock* block, Color, int ply, const std::string& where) {
@@ -124,7 +129,7 @@ TEST_F(EvaluationShortcutTest, BothSidesInOneCallAddWhatEachSideAddsAlone) {
       }
     }
   });
-  EXPECT_GT(compared, 10000);
+  EXPECT_GT(compared, 20000);
 }
 
 bool SameFacts(const MaterialFacts& a, const MaterialFacts& b) {
