@@ -201,8 +201,7 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
     block->eval.eval_mg += entry.score_mg;
     block->eval.eval_eg += entry.score_eg;
     if (entry.passed_files[black] | entry.passed_files[white]) {
-      if (entry.passed_files[black]) ScorePassedPawns(block, black);
-      if (entry.passed_files[white]) ScorePassedPawns(block, white);
+      ScoreBothSidesPassedPawns(block);
       if ((white_weight == 0 && entry.passed_files[black]) || (black_weight == 0 && entry.passed_files[white]))
         ScorePawnRaces(block, side_to_move);
     }

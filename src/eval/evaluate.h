@@ -43,6 +43,8 @@ void ScorePawnStructure(SearchBlock* block, Color side);
 
 // Passed pawns and pawn races.
 void ScorePassedPawns(SearchBlock* block, Color side);
+// ScorePassedPawns for each side that has a passed pawn, in one call.
+void ScoreBothSidesPassedPawns(SearchBlock* block);
 void ScorePawnRaces(SearchBlock* block, Color side_to_move);
 
 // Pieces, kings and development.

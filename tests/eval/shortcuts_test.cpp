@@ -106,6 +106,11 @@ TEST_F(EvaluationShortcutTest, BothSidesInOneCallAddWhatEachSideAddsAlone) {
          ScoreKings(b, ply, black);
          ScoreKings(b, ply, white);
        }},
+      {"passed pawns", [](SearchBlock* b, int) { ScoreBothSidesPassedPawns(b); },
+       [](SearchBlock* b, int) {
+         for (Color s = black; s <= white; s++)
+           if (b->eval.pawn_entry.passed_files[s]) ScorePassedPawns(b, s);
+       }},
   };
   int compared = 0;
   ForEachNearbyPosition([&](SearchBlock* block, Color, int ply, const std::string& where) {
@@ -129,7 +134,7 @@ TEST_F(EvaluationShortcutTest, BothSidesInOneCallAddWhatEachSideAddsAlone) {
       }
     }
   });
-  EXPECT_GT(compared, 20000);
+  EXPECT_GT(compared, 30000);
 }
 
 bool SameFacts(const MaterialFacts& a, const MaterialFacts& b) {
