@@ -201,8 +201,7 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
     block->eval.eval_mg += entry.score_mg;
     block->eval.eval_eg += entry.score_eg;
     if (entry.passed_files[black] | entry.passed_files[white]) {
-      if (entry.passed_files[black]) ScorePassedPawns(block, black);
-      if (entry.passed_files[white]) ScorePassedPawns(block, white);
+      ScoreBothSidesPassedPawns(block);
       if ((white_weight == 0 && entry.passed_files[black]) || (black_weight == 0 && entry.passed_files[white]))
         ScorePawnRaces(block, side_to_move);
     }
@@ -216,9 +215,8 @@ int ScorePosition(SearchBlock* block, int ply, Color side_to_move, int alpha, in
   if (side_to_move == black) lazy = -lazy;
   const int margin = facts.lazy_margin;
   if (!(lazy - margin >= beta || lazy + margin <= alpha)) {
-    for (Color s = black; s <= white; s++) ScorePieces(block, s);
-    ScoreKings(block, ply, black);
-    ScoreKings(block, ply, white);
+    ScoreBothSidesPieces(block);
+    ScoreBothSidesKings(block, ply);
   }
 
   int score = Blend(phase, block->eval.eval_mg, block->eval.eval_eg);

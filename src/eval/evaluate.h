@@ -43,6 +43,8 @@ void ScorePawnStructure(SearchBlock* block, Color side);
 
 // Passed pawns and pawn races.
 void ScorePassedPawns(SearchBlock* block, Color side);
+// ScorePassedPawns for each side that has a passed pawn, in one call.
+void ScoreBothSidesPassedPawns(SearchBlock* block);
 void ScorePawnRaces(SearchBlock* block, Color side_to_move);
 
 // Pieces, kings and development.
@@ -52,7 +54,11 @@ void ScoreRooks(SearchBlock* block, Color side);
 void ScoreQueens(SearchBlock* block, Color side);
 // The four above in one pass over the side's shared facts.
 void ScorePieces(SearchBlock* block, Color side);
+// ScorePieces for Black and White in one call.
+void ScoreBothSidesPieces(SearchBlock* block);
 void ScoreKings(SearchBlock* block, int ply, Color side);
+// ScoreKings for Black, then White, in one call.
+void ScoreBothSidesKings(SearchBlock* block, int ply);
 void ScoreDevelopment(SearchBlock* block, int ply, Color side);
 
 // Drawish endings.

@@ -43,9 +43,7 @@ int ShelterDefects(const SearchBlock* block, int ply, Color s) {
   return entry.shelter_fgh[s];
 }
 
-}  // namespace
-
-void ScoreKings(SearchBlock* block, int ply, Color s) {
+inline void AddKing(SearchBlock* block, int ply, Color s) {
   const Position& position = block->position;
   const Color e = s ^ 1;
   const Square king_square = position.king_square[s];
@@ -75,4 +73,13 @@ void ScoreKings(SearchBlock* block, int ply, Color s) {
   block->eval.king_tropism[e] = tropism;
   mg -= KingSafetyTable[defects > 15 ? 15 : defects][tropism];
   block->eval.eval_mg += s == white ? mg : -mg;
+}
+
+}  // namespace
+
+void ScoreKings(SearchBlock* block, int ply, Color s) { AddKing(block, ply, s); }
+
+void ScoreBothSidesKings(SearchBlock* block, int ply) {
+  AddKing(block, ply, black);
+  AddKing(block, ply, white);
 }

@@ -50,9 +50,7 @@ int KingEscortsPawn(const Position& position, Color d, Color side_to_move) {
   return 0;
 }
 
-}  // namespace
-
-void ScorePassedPawns(SearchBlock* block, Color s) {
+inline void AddPassedPawns(SearchBlock* block, Color s) {
   const Position& position = block->position;
   const PawnHashEntry& entry = block->eval.pawn_entry;
   const Color e = s ^ 1;
@@ -84,6 +82,16 @@ void ScorePassedPawns(SearchBlock* block, Color s) {
   }
   AddForSide(block->eval.eval_mg, s, mg);
   AddForSide(block->eval.eval_eg, s, eg);
+}
+
+}  // namespace
+
+void ScorePassedPawns(SearchBlock* block, Color s) { AddPassedPawns(block, s); }
+
+void ScoreBothSidesPassedPawns(SearchBlock* block) {
+  const PawnHashEntry& entry = block->eval.pawn_entry;
+  if (entry.passed_files[black]) AddPassedPawns(block, black);
+  if (entry.passed_files[white]) AddPassedPawns(block, white);
 }
 
 void ScorePawnRaces(SearchBlock* block, Color side_to_move) {

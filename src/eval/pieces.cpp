@@ -269,12 +269,25 @@ void ScoreQueens(SearchBlock* block, Color s) {
   CommitSums(block, s, sums);
 }
 
-void ScorePieces(SearchBlock* block, Color s) {
-  const SideFacts facts = FactsOf(block, s);
-  PieceSums sums;
+namespace {
+
+inline void AddPieces(const SideFacts& facts, const PawnHashEntry& entry, PieceSums& sums) {
   AddKnights(facts, sums);
   AddBishops(facts, sums);
-  AddRooks(facts, block->eval.pawn_entry, sums);
+  AddRooks(facts, entry, sums);
   AddQueens(facts, sums);
+}
+
+}  // namespace
+
+void ScorePieces(SearchBlock* block, Color s) {
+  PieceSums sums;
+  AddPieces(FactsOf(block, s), block->eval.pawn_entry, sums);
   CommitSums(block, s, sums);
+}
+
+void ScoreBothSidesPieces(SearchBlock* block) {
+  PieceSums sums[2];
+  for (Color s = black; s <= white; s++) AddPieces(FactsOf(block, s), block->eval.pawn_entry, sums[s]);
+  for (Color s = black; s <= white; s++) CommitSums(block, s, sums[s]);
 }

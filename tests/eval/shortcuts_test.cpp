@@ -86,6 +86,57 @@ TEST_F(EvaluationShortcutTest, OnePassOverThePiecesAddsWhatTheFourTermsAdd) {
   EXPECT_GT(compared, 10000);
 }
 
+// The calls that score both sides at once against the one-side calls in turn, with the king
+// tropism the pieces leave behind for the kings to read.
+TEST_F(EvaluationShortcutTest, BothSidesInOneCallAddWhatEachSideAddsAlone) {
+  REQUIRE_SHARED_DATA();
+  using Call = void (*)(SearchBlock*, int);
+  struct Case {
+    const char* terms;
+    Call both, apart;
+  };
+  const Case cases[] = {
+      {"pieces", [](SearchBlock* b, int) { ScoreBothSidesPieces(b); },
+       [](SearchBlock* b, int) {
+         ScorePieces(b, black);
+         ScorePieces(b, white);
+       }},
+      {"kings", [](SearchBlock* b, int ply) { ScoreBothSidesKings(b, ply); },
+       [](SearchBlock* b, int ply) {
+         ScoreKings(b, ply, black);
+         ScoreKings(b, ply, white);
+       }},
+      {"passed pawns", [](SearchBlock* b, int) { ScoreBothSidesPassedPawns(b); },
+       [](SearchBlock* b, int) {
+         for (Color s = black; s <= white; s++)
+           if (b->eval.pawn_entry.passed_files[s]) ScorePassedPawns(b, s);
+       }},
+  };
+  int compared = 0;
+  ForEachNearbyPosition([&](SearchBlock* block, Color, int ply, const std::string& where) {
+    eval_test::ComputePawnEntry(block);
+    for (int safety = 0; safety < 4; safety++) {
+      block->eval.king_safety_on[black] = safety & 1;
+      block->eval.king_safety_on[white] = safety >> 1;
+      const PieceSnapshot pieces = PiecesAfter(block, [](SearchBlock* b) { ScoreBothSidesPieces(b); });
+      for (const Case& c : cases) {
+        auto after = [&](Call call) {
+          block->eval.eval_mg = block->eval.eval_eg = 0;
+          block->eval.king_tropism[black] = pieces.tropism[black];
+          block->eval.king_tropism[white] = pieces.tropism[white];
+          call(block, ply);
+          return PieceSnapshot{block->eval.eval_mg,
+                               block->eval.eval_eg,
+                               {block->eval.king_tropism[black], block->eval.king_tropism[white]}};
+        };
+        ASSERT_EQ(after(c.both), after(c.apart)) << where << ", " << c.terms << ", king safety " << safety;
+        compared++;
+      }
+    }
+  });
+  EXPECT_GT(compared, 30000);
+}
+
 bool SameFacts(const MaterialFacts& a, const MaterialFacts& b) {
   return a.piece_count_terms == b.piece_count_terms && a.lazy_margin == b.lazy_margin && a.phase == b.phase &&
          a.imbalance_row == b.imbalance_row && a.imbalance_column == b.imbalance_column &&
