@@ -38,29 +38,36 @@ inline MoveWord* AddTargets(const Position& p, MoveWord* list, Square from, Piec
   return list;
 }
 
-template <Color c, Onto onto = Onto::enemy>
-inline MoveWord* AddMovesOf(const Position& p, MoveWord* list, PieceType piece, Bitboard men, Bitboard occupied,
-                            Bitboard allowed) {
+// The piece type is fixed for each use, so that the loop over the men holds no test of it.
+template <Color c, PieceType piece, Onto onto = Onto::enemy>
+inline MoveWord* AddMovesOf(const Position& p, MoveWord* list, Bitboard men, Bitboard occupied, Bitboard allowed) {
   while (men) {
     Square from = Next<c>(men);
     men = Drop<c>(men, from);
     Bitboard reach;
-    switch (piece) {
-      case knight: reach = knight_attacks[from]; break;
-      case bishop: reach = BishopAttacks(from, occupied); break;
-      case rook: reach = RookAttacks(from, occupied); break;
-      case queen: reach = QueenAttacks(from, occupied); break;
-      default: reach = king_attacks[from]; break;
-    }
+    if constexpr (piece == knight) reach = knight_attacks[from];
+    else if constexpr (piece == bishop) reach = BishopAttacks(from, occupied);
+    else if constexpr (piece == rook) reach = RookAttacks(from, occupied);
+    else if constexpr (piece == queen) reach = QueenAttacks(from, occupied);
+    else reach = king_attacks[from];
     list = AddTargets<c, onto>(p, list, from, piece, reach & allowed);
   }
   return list;
 }
 
+template <Color c, PieceType piece, Onto onto = Onto::enemy>
+inline MoveWord* AddPieceMoves(const Position& p, MoveWord* list, Bitboard occupied, Bitboard allowed) {
+  return AddMovesOf<c, piece, onto>(p, list, p.bitboards[c][piece], occupied, allowed);
+}
+
+// The moves of every man but the pawns, knights to king.
 template <Color c, Onto onto = Onto::enemy>
-inline MoveWord* AddPieceMoves(const Position& p, MoveWord* list, PieceType piece, Bitboard occupied,
-                               Bitboard allowed) {
-  return AddMovesOf<c, onto>(p, list, piece, p.bitboards[c][piece], occupied, allowed);
+inline MoveWord* AddEveryPieceMoves(const Position& p, MoveWord* list, Bitboard occupied, Bitboard allowed) {
+  list = AddPieceMoves<c, knight, onto>(p, list, occupied, allowed);
+  list = AddPieceMoves<c, bishop, onto>(p, list, occupied, allowed);
+  list = AddPieceMoves<c, rook, onto>(p, list, occupied, allowed);
+  list = AddPieceMoves<c, queen, onto>(p, list, occupied, allowed);
+  return AddPieceMoves<c, king, onto>(p, list, occupied, allowed);
 }
 
 template <Color c>
@@ -112,7 +119,7 @@ MoveWord* Captures(SearchBlock* block, int ply, MoveWord* list) {
   const Position& p = block->position;
   Bitboard occupied = Occupied(p);
   Bitboard enemy = p.bitboards[c ^ 1][0];
-  for (PieceType piece = knight; piece <= king; piece++) list = AddPieceMoves<c>(p, list, piece, occupied, enemy);
+  list = AddEveryPieceMoves<c>(p, list, occupied, enemy);
 
   // Push promotions, lowest target first for both colours.
   Bitboard pushes = PawnForward<c>(p.bitboards[c][pawn], 1) & ~occupied & kLastRank<c>;
@@ -162,8 +169,7 @@ MoveWord* QuietMoves(SearchBlock* block, int ply, MoveWord* list) {
         !IsSquareAttacked(block, home - 2, enemy))
       *list++ = MakeMoveWord(home, home - 2, king);
   }
-  for (PieceType piece = knight; piece <= king; piece++)
-    list = AddPieceMoves<c, Onto::empty>(p, list, piece, occupied, empty);
+  list = AddEveryPieceMoves<c, Onto::empty>(p, list, occupied, empty);
 
   Bitboard single = PawnForward<c>(p.bitboards[c][pawn], 1) & empty;
   Bitboard doubles = PawnForward<c>(single & second_step_ranks[c], 1) & empty;
@@ -289,10 +295,10 @@ MoveWord* CheckingMoves(SearchBlock* block, MoveWord* list) {
   Bitboard king_diagonals = BishopAttacks(s, occupied);
   Bitboard king_lines = RookAttacks(s, occupied);
 
-  list = AddPieceMoves<c, Onto::empty>(p, list, knight, occupied, knight_attacks[s] & empty);
-  list = AddPieceMoves<c, Onto::empty>(p, list, bishop, occupied, king_diagonals & empty);
-  list = AddPieceMoves<c, Onto::empty>(p, list, rook, occupied, king_lines & empty);
-  list = AddPieceMoves<c, Onto::empty>(p, list, queen, occupied, (king_diagonals | king_lines) & empty);
+  list = AddPieceMoves<c, knight, Onto::empty>(p, list, occupied, knight_attacks[s] & empty);
+  list = AddPieceMoves<c, bishop, Onto::empty>(p, list, occupied, king_diagonals & empty);
+  list = AddPieceMoves<c, rook, Onto::empty>(p, list, occupied, king_lines & empty);
+  list = AddPieceMoves<c, queen, Onto::empty>(p, list, occupied, (king_diagonals | king_lines) & empty);
   list = AddPawnMoves<c, Onto::empty>(p, list, PawnForward<c>(us[pawn], 1) & empty & pawn_attacks[e][s],
                                       kForward<c>, 0, 1, false);
 
@@ -303,9 +309,9 @@ MoveWord* CheckingMoves(SearchBlock* block, MoveWord* list) {
   if (candidates) {
     Bitboard hidden = BishopAttacks(s, occupied & ~candidates) & us[0] & p.bishops_queens;
     candidates = KeepUncovering(candidates, hidden, s, kDiagonalRays);
-    list = AddMovesOf<c, Onto::empty>(p, list, knight, candidates & us[knight], occupied,
+    list = AddMovesOf<c, knight, Onto::empty>(p, list, candidates & us[knight], occupied,
                                       empty & ~knight_attacks[s]);
-    list = AddMovesOf<c, Onto::empty>(p, list, rook, candidates & us[rook], occupied, empty & ~king_lines);
+    list = AddMovesOf<c, rook, Onto::empty>(p, list, candidates & us[rook], occupied, empty & ~king_lines);
     list = AddPawnStepChecks<c>(list, candidates & us[pawn], empty);
   }
 
@@ -313,9 +319,9 @@ MoveWord* CheckingMoves(SearchBlock* block, MoveWord* list) {
   if (candidates) {
     Bitboard hidden = RookAttacks(s, occupied & ~candidates) & us[0] & p.rooks_queens;
     candidates = KeepUncovering(candidates, hidden, s, kOrthogonalRays);
-    list = AddMovesOf<c, Onto::empty>(p, list, knight, candidates & us[knight], occupied,
+    list = AddMovesOf<c, knight, Onto::empty>(p, list, candidates & us[knight], occupied,
                                       empty & ~knight_attacks[s]);
-    list = AddMovesOf<c, Onto::empty>(p, list, bishop, candidates & us[bishop], occupied, empty & ~king_diagonals);
+    list = AddMovesOf<c, bishop, Onto::empty>(p, list, candidates & us[bishop], occupied, empty & ~king_diagonals);
     list = AddPawnStepChecks<c>(list, candidates & us[pawn], empty);
   }
   return list;
