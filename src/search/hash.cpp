@@ -9,10 +9,10 @@
 #include "eval/personality.h"
 #include "notation/emit.h"
 #include "notation/format.h"
+#include "platform/threads.h"
 #include "search/iterate.h"
 #include "search/parallel/parallel.h"
 #include "search/records.h"
-#include "platform/threads.h"
 #include "search/time.h"
 
 namespace {

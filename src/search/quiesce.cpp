@@ -23,6 +23,16 @@ inline void MarkStandPat(SearchBlock* block, int ply) {
   line.path_iteration = static_cast<uint8_t>(iterate.iteration);
 }
 
+// The static score s of a quiescence node: true when it ends the node (s >= beta); otherwise,
+// where it is above alpha, alpha rises to it and the node's line stands on it.
+inline bool StandPatEnds(SearchBlock* block, int ply, int s, int& alpha, int beta) {
+  if (s <= alpha) return false;
+  if (s >= beta) return true;
+  alpha = s;
+  MarkStandPat(block, ply);
+  return false;
+}
+
 // Puts move with key into the first n moves of run, sorted best first; equal keys stay in
 // generation order.
 inline void InsertByKey(MoveWord* run, int32_t* keys, int n, MoveWord move, int key) {
@@ -178,11 +188,7 @@ int ExploreCapturesAndChecks(SearchBlock* block, int alpha, int beta, Color side
   const int entry_alpha = alpha;
 
   const int s = ScorePosition(block, ply, side, alpha, beta);
-  if (s > alpha) {
-    if (s >= beta) return s;
-    alpha = s;
-    MarkStandPat(block, ply);
-  }
+  if (StandPatEnds(block, ply, s, alpha, beta)) return s;
   return SearchCapturesAndChecks(block, alpha, beta, side, ply, entry_alpha);
 }
 
@@ -226,11 +232,7 @@ int ExploreCaptures(SearchBlock* block, int alpha, int beta, Color side, int ply
   const int entry_alpha = alpha;
 
   const int s = ScorePosition(block, ply, side, alpha, beta);
-  if (s > alpha) {
-    if (s >= beta) return s;
-    alpha = s;
-    MarkStandPat(block, ply);
-  }
+  if (StandPatEnds(block, ply, s, alpha, beta)) return s;
   return SearchCaptures(block, alpha, beta, side, ply, entry_alpha, s);
 }
 
