@@ -139,6 +139,22 @@ void PrintRow(int threads, const std::vector<Run>& runs, bool show_slowest, doub
   std::fflush(stdout);
 }
 
+// A thread count as given, or 0 when the word is not one.
+int ThreadCountOf(const char* word) {
+  char* end = nullptr;
+  const long n = std::strtol(word, &end, 10);
+  return end != word && *end == '\0' && n >= 1 && n <= kMaxThreads ? static_cast<int>(n) : 0;
+}
+
+int Usage(const char* word) {
+  std::fprintf(stderr,
+               "smp_bench: not an option or a thread count from 1 to %d: %s\n"
+               "usage: smp_bench [--engines <E>] [-d <plies>] [-m <smpmin percent>] [-g <group size>] "
+               "[-h <table megabytes>] [threads ...]\n",
+               kMaxThreads, word);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,7 +168,8 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "-h") == 0 && i + 1 < argc) table_megabytes = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "-g") == 0 && i + 1 < argc) smpgroup_limit = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--engines") == 0 && i + 1 < argc) engines = std::atoi(argv[++i]);
-    else counts.push_back(std::atoi(argv[i]));
+    else if (const int n = ThreadCountOf(argv[i])) counts.push_back(n);
+    else return Usage(argv[i]);
   }
   if (counts.empty()) counts = engines > 0 ? std::vector<int>{1, 4, 8} : std::vector<int>{1, 2, 4, 8};
 
